@@ -1,0 +1,151 @@
+#include "runtime/actions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "runtime/messages.h"
+#include "runtime/scene.h"
+#include "runtime/scheduler.h"
+
+namespace kap {
+
+namespace {
+constexpr float kBack = 1.70158f;
+constexpr double kEpsilon = 1e-7;  // absorbs rounding of accumulated frame times
+
+float quadIn(float t) { return t * t; }
+float quadOut(float t) { return t * (2 - t); }
+float backIn(float t) { return t * t * ((kBack + 1) * t - kBack); }
+float backOut(float t) {
+    t -= 1;
+    return t * t * ((kBack + 1) * t + kBack) + 1;
+}
+template <float (*In)(float), float (*Out)(float)>
+float inOut(float t) {
+    return t < 0.5f ? 0.5f * In(2 * t) : 0.5f + 0.5f * Out(2 * t - 1);
+}
+}  // namespace
+
+float ease(Ease e, float t) {
+    using Fn = float (*)(float);
+    static const Fn table[] = {
+        [](float x) { return x; }, quadIn, quadOut, inOut<quadIn, quadOut>, backIn, backOut, inOut<backIn, backOut>,
+    };
+    return table[int(e)](std::clamp(t, 0.0f, 1.0f));
+}
+
+ActionId Actions::start(ObjectId obj, Prop prop, float d1, float d2, double duration, Ease e) {
+    uint32_t index;
+    if (!free_.empty()) {
+        index = free_.back();
+        free_.pop_back();
+    } else {
+        index = uint32_t(slots_.size());
+        slots_.emplace_back();
+    }
+    Slot& s = slots_[index];
+    uint32_t gen = (s.gen + 1) & Receiver::kGenMask;
+    s = Slot{};
+    s.gen = gen ? gen : 1;
+    s.alive = true;
+    s.prop = prop;
+    s.ease = e;
+    s.obj = obj;
+    s.d1 = d1;
+    s.d2 = d2;
+    s.duration = std::max(0.0, duration);
+    ++live_;
+    if (prop == Prop::Wait) {
+        waits_.push_back({now_ + s.duration, order_++, index, s.gen});
+        std::push_heap(waits_.begin(), waits_.end(), std::greater<>());
+    } else {
+        tweens_.push_back({index, s.gen});
+    }
+    return {index, s.gen};
+}
+
+ActionId Actions::moveBy(ObjectId obj, float dx, float dy, double duration, Ease e) {
+    if (!scene_.alive(obj)) return {};
+    return start(obj, Prop::Move, dx, dy, duration, e);
+}
+ActionId Actions::alphaBy(ObjectId obj, float da, double duration, Ease e) {
+    if (!scene_.alive(obj)) return {};
+    return start(obj, Prop::Alpha, da, 0, duration, e);
+}
+ActionId Actions::scaleBy(ObjectId obj, float dsx, float dsy, double duration, Ease e) {
+    if (!scene_.alive(obj)) return {};
+    return start(obj, Prop::Scale, dsx, dsy, duration, e);
+}
+ActionId Actions::delay(double duration, ObjectId obj) {
+    if (obj && !scene_.alive(obj)) return {};
+    return start(obj, Prop::Wait, 0, 0, duration, Ease::Linear);
+}
+
+bool Actions::alive(ActionId id) const {
+    return id && id.index < slots_.size() && slots_[id.index].alive && slots_[id.index].gen == id.gen;
+}
+
+void Actions::stop(ActionId id) {
+    if (alive(id)) finish(id.index, false);
+}
+
+void Actions::finish(uint32_t index, bool completed) {
+    Slot& s = slots_[index];
+    ActionId id{index, s.gen};
+    s.alive = false;
+    --live_;
+    if (completed) sched_.send(Receiver(id), MsgActionCompleted{});
+    // Whoever still listens (a wait set with other entries) can never hear from it again.
+    sched_.dropReceiver(Receiver(id));
+    free_.push_back(index);
+}
+
+void Actions::apply(Slot& s, float f1, float f2) {
+    switch (s.prop) {
+        case Prop::Move: scene_.move(s.obj, f1, f2); break;
+        case Prop::Alpha: scene_.setAlpha(s.obj, scene_.alpha(s.obj) + f1); break;
+        case Prop::Scale: {
+            Vec2 sc = scene_.scale(s.obj);
+            scene_.setScale(s.obj, {sc.x + f1, sc.y + f2});
+            break;
+        }
+        case Prop::Wait: break;
+    }
+}
+
+void Actions::advance(double dt) {
+    now_ += dt;
+    // Tweens: apply each frame's increment so that several tweens on one object compose.
+    size_t n = tweens_.size();
+    for (size_t i = 0; i < n; ++i) {
+        auto [index, gen] = tweens_[i];
+        Slot& s = slots_[index];
+        if (!s.alive || s.gen != gen) continue;
+        if (!scene_.alive(s.obj)) {
+            finish(index, false);
+            continue;
+        }
+        s.elapsed += dt;
+        bool done = s.elapsed + kEpsilon >= s.duration;
+        float e = done ? 1.0f : ease(s.ease, float(s.elapsed / s.duration));
+        // The last step lands exactly on the end value.
+        float t1 = done ? s.d1 : s.d1 * e, t2 = done ? s.d2 : s.d2 * e;
+        apply(s, t1 - s.applied1, t2 - s.applied2);
+        s.applied1 = t1;
+        s.applied2 = t2;
+        if (done) finish(index, true);
+    }
+    std::erase_if(tweens_, [&](std::pair<uint32_t, uint32_t> t) { return !slots_[t.first].alive || slots_[t.first].gen != t.second; });
+    // Plain waits: only those that fell due cost anything.
+    while (!waits_.empty() && waits_.front().at <= now_ + kEpsilon) {
+        std::pop_heap(waits_.begin(), waits_.end(), std::greater<>());
+        Due d = waits_.back();
+        waits_.pop_back();
+        Slot& s = slots_[d.index];
+        if (!s.alive || s.gen != d.gen) continue;
+        finish(d.index, !s.obj || scene_.alive(s.obj));
+    }
+}
+
+}  // namespace kap

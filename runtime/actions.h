@@ -1,0 +1,70 @@
+#pragma once
+// Tweens (relative changes of position, alpha or scale) and plain waits, advanced once per frame.
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "runtime/ids.h"
+
+namespace kap {
+
+class Scene;
+class Scheduler;
+
+enum class Ease : uint8_t { Linear, QuadIn, QuadOut, QuadInOut, BackIn, BackOut, BackInOut };
+
+/// Eased progress for normalised time t in [0, 1].
+float ease(Ease e, float t);
+
+class Actions {
+public:
+    Actions(Scene& scene, Scheduler& sched) : scene_(scene), sched_(sched) {}
+
+    ActionId moveBy(ObjectId obj, float dx, float dy, double duration, Ease e = Ease::Linear);
+    ActionId alphaBy(ObjectId obj, float da, double duration, Ease e = Ease::Linear);
+    ActionId scaleBy(ObjectId obj, float dsx, float dsy, double duration, Ease e = Ease::Linear);
+    /// A plain wait; with an object, it stops without completing when the object goes.
+    ActionId delay(double duration, ObjectId obj = {});
+
+    bool alive(ActionId id) const;
+    void stop(ActionId id);  // stops without completing
+
+    /// Advances every action by dt and delivers completion for those that ended.
+    void advance(double dt);
+    double now() const { return now_; }
+    size_t activeCount() const { return live_; }
+
+private:
+    enum class Prop : uint8_t { Move, Alpha, Scale, Wait };
+    struct Slot {
+        uint32_t gen = 0;
+        bool alive = false;
+        Prop prop = Prop::Wait;
+        Ease ease = Ease::Linear;
+        ObjectId obj;
+        float d1 = 0, d2 = 0;
+        float applied1 = 0, applied2 = 0;
+        double duration = 0, elapsed = 0;
+    };
+    struct Due {
+        double at;
+        uint64_t order;
+        uint32_t index, gen;
+        bool operator>(const Due& o) const { return at != o.at ? at > o.at : order > o.order; }
+    };
+    ActionId start(ObjectId obj, Prop prop, float d1, float d2, double duration, Ease e);
+    void finish(uint32_t index, bool completed);
+    void apply(Slot& s, float f1, float f2);
+
+    Scene& scene_;
+    Scheduler& sched_;
+    std::vector<Slot> slots_;
+    std::vector<uint32_t> free_;
+    std::vector<std::pair<uint32_t, uint32_t>> tweens_;  // (slot, gen) being interpolated, in start order
+    std::vector<Due> waits_;        // min-heap of plain waits by due time
+    double now_ = 0;
+    uint64_t order_ = 0;
+    size_t live_ = 0;
+};
+
+}  // namespace kap

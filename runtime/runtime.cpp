@@ -1,0 +1,114 @@
+#include "runtime/runtime.h"
+
+#include <cassert>
+
+namespace kap {
+
+static Runtime* gCurrent = nullptr;
+
+Runtime::Runtime(const RuntimeConfig& config)
+    : assets(console),
+      text(console),
+      scene(assets, text, console),
+      actions(scene, sched),
+      modules(sched, console),
+      width_(config.width),
+      height_(config.height),
+      previous_(gCurrent) {
+    for (auto& root : config.assetRoots) assets.addRoot(root);
+    if (!config.fontList.empty()) text.loadFontList(config.fontList);
+    scene.onDestroyed = [this](ObjectId id) {
+        sched.dropReceiver(Receiver(id));
+        if (captured_.gen && !scene.zone(captured_)) captured_ = {};
+    };
+    gCurrent = this;
+}
+
+Runtime::~Runtime() {
+    gCurrent = previous_;
+}
+
+Runtime& Runtime::current() {
+    assert(gCurrent && "no runtime");
+    return *gCurrent;
+}
+
+void Runtime::routeTouch(const TouchInput& t) {
+    auto send = [&](ZoneId z, TouchEvent ev) {
+        if (const Zone* zone = scene.zone(z)) sched.send(Receiver(zone->owner), MsgTouch{ev, t.x, t.y, z});
+    };
+    switch (t.kind) {
+        case TouchInput::Kind::Press: {
+            pressed_ = true;
+            captured_ = scene.zoneAt(t.x, t.y);
+            send(captured_, TouchEvent::Down);
+            break;
+        }
+        case TouchInput::Kind::Move: {
+            if (!pressed_ || !scene.zone(captured_)) break;
+            const Zone* z = scene.zone(captured_);
+            if (z->enabled && scene.zoneRect(captured_).contains(t.x, t.y)) {
+                send(captured_, TouchEvent::Drag);
+            } else {
+                ZoneId lost = captured_;
+                captured_ = {};
+                send(lost, TouchEvent::Cancel);
+            }
+            break;
+        }
+        case TouchInput::Kind::Release: {
+            pressed_ = false;
+            captured_ = {};
+            // Up goes to the frontmost zone under the finger, whether or not the touch began there.
+            send(scene.zoneAt(t.x, t.y), TouchEvent::Up);
+            break;
+        }
+        case TouchInput::Kind::Cancel: {
+            pressed_ = false;
+            ZoneId lost = captured_;
+            captured_ = {};
+            send(lost, TouchEvent::Cancel);
+            break;
+        }
+    }
+}
+
+void Runtime::frame(double dt) {
+    ++frameNumber_;
+    // 1. touches
+    std::vector<TouchInput> touches;
+    touches.swap(touches_);
+    for (size_t i = 0; i < touches.size(); ++i) {
+        // A press and a release in one frame must both reach a task that records one event per wait.
+        if (i > 0) sched.runReady();
+        routeTouch(touches[i]);
+    }
+    // 2. frame update
+    MsgFrameUpdate update{dt};
+    sched.send(kFrameReceiver, update);
+    sched.broadcastToObjects(update);
+    // 3. tweens and plain waits
+    actions.advance(dt);
+    // 4. platform-service messages
+    if (deliverServices) deliverServices(dt);
+    // 5. ready tasks
+    sched.runReady();
+    // 6. reclaim
+    sched.reclaim();
+}
+
+Scheduler::WaitAwaiter waitForAction(ActionId action) {
+    auto& r = rt();
+    if (!r.actions.alive(action)) {
+        auto a = r.sched.wait();
+        a.skip = true;
+        return a;
+    }
+    return r.sched.wait(onAny<MsgActionCompleted>(Receiver(action)));
+}
+
+Scheduler::WaitAwaiter sleepFor(double seconds, ObjectId obj) {
+    return waitForAction(rt().actions.delay(seconds, obj));
+}
+
+}  // namespace kap

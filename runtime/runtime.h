@@ -1,0 +1,90 @@
+#pragma once
+// The runtime: every service a screen uses, and the per-frame order that drives them.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/actions.h"
+#include "runtime/assets.h"
+#include "runtime/console.h"
+#include "runtime/messages.h"
+#include "runtime/modules.h"
+#include "runtime/scene.h"
+#include "runtime/scheduler.h"
+#include "runtime/text_layout.h"
+
+namespace kap {
+
+/// Raw pointer input from a backend, routed to touch zones at the start of the next frame.
+struct TouchInput {
+    enum class Kind : uint8_t { Press, Move, Release, Cancel } kind;
+    float x = 0, y = 0;
+};
+
+struct RuntimeConfig {
+    int width = 480, height = 320;
+    std::vector<std::string> assetRoots;
+    std::string fontList;  // "name file pixelSize" lines; empty: none
+};
+
+class Runtime {
+public:
+    explicit Runtime(const RuntimeConfig& config);
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    /// The runtime that scripts talk to (the most recently constructed live one).
+    static Runtime& current();
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    void resize(int w, int h) { width_ = w, height_ = h; }
+
+    /// One frame: touches, frame update, actions, service messages, ready tasks, reclaiming.
+    void frame(double dt);
+    void pushTouch(TouchInput t) { touches_.push_back(t); }
+    uint64_t frameNumber() const { return frameNumber_; }
+
+    /// Step 4: the host delivers platform-service messages that fell due.
+    std::function<void(double dt)> deliverServices;
+
+    void setSoundPlayer(SoundPlayer* player) { sound_ = player ? player : &recorder_; }
+    SoundPlayer& sound() { return *sound_; }
+
+    Console console;
+    Assets assets;
+    TextEngine text;
+    Scene scene;
+    Scheduler sched;
+    Actions actions;
+    ModuleRegistry modules;
+
+private:
+    void routeTouch(const TouchInput& t);
+
+    int width_, height_;
+    std::vector<TouchInput> touches_;
+    ZoneId captured_;
+    bool pressed_ = false;
+    uint64_t frameNumber_ = 0;
+    SoundPlayer recorder_;
+    SoundPlayer* sound_ = &recorder_;
+    Runtime* previous_ = nullptr;
+};
+
+inline Runtime& rt() { return Runtime::current(); }
+
+/// Suspends on a wait set built from `on<Msg>(receiver, handler)` entries.
+template <class... E>
+Scheduler::WaitAwaiter wait(E&&... entries) {
+    return rt().sched.wait(std::forward<E>(entries)...);
+}
+
+/// Suspends until an action completes; returns at once when it already has (or never started).
+Scheduler::WaitAwaiter waitForAction(ActionId action);
+/// A plain wait of `seconds` (on `obj` when given: it then ends with the object, and the task with it).
+Scheduler::WaitAwaiter sleepFor(double seconds, ObjectId obj = {});
+
+}  // namespace kap

@@ -1,0 +1,253 @@
+#include "runtime/scheduler.h"
+
+#include <algorithm>
+
+#include "runtime/messages.h"
+
+namespace kap {
+
+Scheduler::Scheduler() : globals_(kGlobalReceiverCount), broadcastType_(msgTypeId<MsgFrameUpdate>()) {}
+
+Scheduler::~Scheduler() {
+    // Destroy what is still suspended; destroying a frame unregisters its wait.
+    while (!waiting_.empty()) destroyRoot(waiting_.back()->root);
+    while (!ready_.empty()) {
+        auto* rec = ready_.front();
+        ready_.pop_front();
+        if (rec) destroyRoot(rec->root);
+    }
+}
+
+void Scheduler::spawn(Task task) {
+    auto handle = task.release();
+    if (!handle) return;
+    auto* root = new TaskRoot{handle, nullptr, nextRootId_++};
+    handle.promise().root = root;
+    ++liveTasks_;
+    TaskRoot* prev = std::exchange(running_, root);
+    handle.resume();
+    running_ = prev;
+    if (handle.done()) finishRoot(root);
+}
+
+void Scheduler::finishRoot(TaskRoot* root) {
+    root->handle.destroy();
+    delete root;
+    --liveTasks_;
+}
+
+void Scheduler::destroyRoot(TaskRoot* root) {
+    root->handle.destroy();  // runs the awaiters' destructors, which unregister the wait
+    delete root;
+    --liveTasks_;
+}
+
+std::vector<Scheduler::Listener>* Scheduler::listFor(Receiver r, bool create) {
+    switch (r.kind()) {
+        case Receiver::Kind::Global:
+            return r.index() < globals_.size() ? &globals_[r.index()] : nullptr;
+        case Receiver::Kind::Object:
+            if (r.index() >= objects_.size()) {
+                if (!create) return nullptr;
+                objects_.resize(size_t(r.index()) + 1);
+            }
+            return &objects_[r.index()].list;
+        case Receiver::Kind::Action:
+            if (r.index() >= actions_.size()) {
+                if (!create) return nullptr;
+                actions_.resize(size_t(r.index()) + 1);
+            }
+            return &actions_[r.index()].list;
+    }
+    return nullptr;
+}
+
+void Scheduler::slotChanged(SlotListeners& slot, uint32_t index) {
+    if (dispatchDepth_ > 0) {
+        if (!slot.dirty) {
+            slot.dirty = true;
+            dirtyObjectSlots_.push_back(index);
+        }
+        return;
+    }
+    if (slot.frameCount > 0 && slot.denseIndex == ~0u) {
+        slot.denseIndex = uint32_t(broadcastSlots_.size());
+        broadcastSlots_.push_back(index);
+    } else if (slot.frameCount == 0 && slot.denseIndex != ~0u) {
+        uint32_t last = broadcastSlots_.back();
+        broadcastSlots_[slot.denseIndex] = last;
+        objects_[last].denseIndex = slot.denseIndex;
+        broadcastSlots_.pop_back();
+        slot.denseIndex = ~0u;
+    }
+}
+
+void Scheduler::registerWait(WaitRecord* rec) {
+    rec->registered = true;
+    rec->fired = false;
+    rec->waitingIndex = uint32_t(waiting_.size());
+    waiting_.push_back(rec);
+    if (rec->root) rec->root->waiting = rec;
+    if (rec->count == 0) needReclaim_ = true;  // an empty wait set can never end
+    for (uint32_t i = 0; i < rec->count; ++i) {
+        WaitEntry& e = rec->entry(i);
+        auto* list = listFor(e.receiver, true);
+        assert(list && "unknown receiver");
+        list->push_back({e.type, &e, rec});
+        if (e.receiver.kind() == Receiver::Kind::Object && e.type == broadcastType_) {
+            auto& slot = objects_[e.receiver.index()];
+            if (slot.frameCount++ == 0 || slot.denseIndex == ~0u) slotChanged(slot, e.receiver.index());
+        }
+    }
+}
+
+void Scheduler::removeListener(Receiver r, WaitEntry* e) {
+    auto& list = *listFor(r, false);
+    SlotListeners* slot = r.kind() == Receiver::Kind::Object ? &objects_[r.index()] : nullptr;
+    auto it = std::find_if(list.begin(), list.end(), [e](const Listener& l) { return l.entry == e; });
+    if (it == list.end()) return;
+    if (dispatchDepth_ > 0) {
+        it->entry = nullptr;  // compacted after the pass, so indices stay valid while it runs
+        dirtyReceivers_.push_back(r);
+    } else {
+        list.erase(it);
+    }
+    if (slot && e->type == broadcastType_) {
+        --slot->frameCount;
+        slotChanged(*slot, e->receiver.index());
+    }
+}
+
+void Scheduler::unregisterWait(WaitRecord* rec) {
+    if (!rec->registered) return;
+    rec->registered = false;
+    WaitRecord* last = waiting_.back();
+    waiting_[rec->waitingIndex] = last;
+    last->waitingIndex = rec->waitingIndex;
+    waiting_.pop_back();
+    if (rec->fired) {
+        auto it = std::find(ready_.begin(), ready_.end(), rec);
+        if (it != ready_.end()) *it = nullptr;
+    }
+    if (rec->root && rec->root->waiting == rec) rec->root->waiting = nullptr;
+    for (uint32_t i = 0; i < rec->count; ++i) {
+        WaitEntry& e = rec->entry(i);
+        if (e.detached) continue;
+        if (listFor(e.receiver, false)) removeListener(e.receiver, &e);
+    }
+}
+
+void Scheduler::dropReceiver(Receiver r) {
+    auto* list = listFor(r, false);
+    if (!list || list->empty()) return;
+    SlotListeners* slot = r.kind() == Receiver::Kind::Object ? &objects_[r.index()] : nullptr;
+    for (size_t i = 0; i < list->size(); ++i) {
+        Listener& l = (*list)[i];
+        if (!l.entry || !(l.entry->receiver == r)) continue;
+        l.entry->detached = true;
+        if (slot && l.type == broadcastType_) --slot->frameCount;
+        l.entry = nullptr;
+        needReclaim_ = true;
+    }
+    if (dispatchDepth_ > 0) {
+        dirtyReceivers_.push_back(r);
+    } else {
+        std::erase_if(*list, [](const Listener& l) { return l.entry == nullptr; });
+    }
+    if (slot) slotChanged(*slot, r.index());
+}
+
+void Scheduler::fire(WaitRecord* rec) {
+    if (rec->fired) return;
+    rec->fired = true;
+    ready_.push_back(rec);
+}
+
+void Scheduler::deliver(Receiver r, MsgTypeId type, const void* msg) {
+    auto* first = listFor(r, false);
+    if (!first || first->empty()) return;
+    ++dispatchDepth_;
+    size_t n = first->size();
+    for (size_t i = 0; i < n; ++i) {
+        // Re-fetch: a handler may create objects, which can grow the slot tables.
+        Listener l = (*listFor(r, false))[i];
+        if (!l.entry || l.type != type || !(l.entry->receiver == r)) continue;
+        if (!l.entry->handler || l.entry->handler(msg)) fire(l.rec);
+    }
+    if (--dispatchDepth_ == 0) compact();
+}
+
+void Scheduler::broadcast(MsgTypeId type, const void* msg) {
+    assert(type == broadcastType_);
+    ++dispatchDepth_;
+    size_t n = broadcastSlots_.size();
+    for (size_t s = 0; s < n; ++s) {
+        uint32_t index = broadcastSlots_[s];
+        size_t m = objects_[index].list.size();
+        for (size_t i = 0; i < m; ++i) {
+            Listener l = objects_[index].list[i];
+            if (!l.entry || l.type != type) continue;
+            if (!l.entry->handler || l.entry->handler(msg)) fire(l.rec);
+        }
+    }
+    if (--dispatchDepth_ == 0) compact();
+}
+
+void Scheduler::compact() {
+    for (Receiver r : dirtyReceivers_) {
+        // The same list may be listed twice; the second pass finds nothing to erase.
+        if (auto* list = listFor(r, false)) std::erase_if(*list, [](const Listener& l) { return l.entry == nullptr; });
+    }
+    dirtyReceivers_.clear();
+    for (uint32_t index : dirtyObjectSlots_) {
+        auto& slot = objects_[index];
+        slot.dirty = false;
+        slotChanged(slot, index);
+    }
+    dirtyObjectSlots_.clear();
+}
+
+void Scheduler::resume(WaitRecord* rec) {
+    TaskRoot* root = rec->root;
+    auto handle = rec->handle;
+    unregisterWait(rec);
+    TaskRoot* prev = std::exchange(running_, root);
+    handle.resume();
+    running_ = prev;
+    if (root && root->handle.done()) finishRoot(root);
+}
+
+void Scheduler::runReady() {
+    if (draining_) return;
+    draining_ = true;
+    while (!ready_.empty()) {
+        WaitRecord* rec = ready_.front();
+        ready_.pop_front();
+        if (rec) resume(rec);
+    }
+    draining_ = false;
+}
+
+void Scheduler::reclaim() {
+    while (needReclaim_) {
+        needReclaim_ = false;
+        std::vector<TaskRoot*> doomed;
+        for (WaitRecord* rec : waiting_) {
+            if (rec->fired) continue;
+            bool anyLive = false;
+            for (uint32_t i = 0; i < rec->count && !anyLive; ++i) anyLive = !rec->entry(i).detached;
+            if (!anyLive) doomed.push_back(rec->root);
+        }
+        for (TaskRoot* root : doomed) destroyRoot(root);
+    }
+}
+
+size_t Scheduler::listenerCount(Receiver r, MsgTypeId type) const {
+    auto* list = const_cast<Scheduler*>(this)->listFor(r, false);
+    if (!list) return 0;
+    return size_t(std::count_if(list->begin(), list->end(), [&](const Listener& l) {
+        return l.entry && l.type == type && l.entry->receiver == r;
+    }));
+}
+
+}  // namespace kap

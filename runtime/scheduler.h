@@ -1,0 +1,179 @@
+#pragma once
+// Cooperative scheduler: wait sets, indexed dispatch, ready queue, reclaiming.
+#include <cassert>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "runtime/ids.h"
+#include "runtime/task.h"
+
+namespace kap {
+
+/// One entry of a wait set. An empty handler means "always ends the wait".
+struct WaitEntry {
+    Receiver receiver;
+    MsgTypeId type = 0;
+    bool detached = false;  // its receiver was destroyed: this entry can never fire
+    std::function<bool(const void*)> handler;
+};
+
+/// Builds an entry from a typed handler; a handler returning nothing never ends the wait.
+template <class M, class F>
+WaitEntry on(Receiver r, F&& f) {
+    using R = std::invoke_result_t<F&, const M&>;
+    if constexpr (std::is_void_v<R>) {
+        return {r, msgTypeId<M>(), false, [fn = std::forward<F>(f)](const void* m) mutable {
+                    fn(*static_cast<const M*>(m));
+                    return false;
+                }};
+    } else {
+        return {r, msgTypeId<M>(), false, [fn = std::forward<F>(f)](const void* m) mutable {
+                    return bool(fn(*static_cast<const M*>(m)));
+                }};
+    }
+}
+
+/// An entry that ends the wait on any message of type M at r.
+template <class M>
+WaitEntry onAny(Receiver r) {
+    return {r, msgTypeId<M>(), false, {}};
+}
+
+struct TaskRoot {
+    Task::Handle handle;
+    struct WaitRecord* waiting = nullptr;
+    uint64_t id = 0;
+};
+
+/// The state of a suspended task; lives in the awaiter, inside the coroutine frame.
+struct WaitRecord {
+    static constexpr int kInline = 2;
+    WaitEntry inlineEntries[kInline];
+    std::vector<WaitEntry> moreEntries;
+    uint32_t count = 0;
+    std::coroutine_handle<> handle;
+    TaskRoot* root = nullptr;
+    bool fired = false;
+    bool registered = false;
+    uint32_t waitingIndex = 0;
+
+    WaitEntry& entry(uint32_t i) { return i < kInline ? inlineEntries[i] : moreEntries[i - kInline]; }
+    void add(WaitEntry&& e) {
+        if (count < kInline) inlineEntries[count] = std::move(e);
+        else moreEntries.push_back(std::move(e));
+        ++count;
+    }
+};
+
+class Scheduler {
+public:
+    Scheduler();
+    ~Scheduler();
+    Scheduler(const Scheduler&) = delete;
+    Scheduler& operator=(const Scheduler&) = delete;
+
+    /// A receiver was destroyed: its listeners are detached, and tasks left with no live entry are
+    /// reclaimed at the next `reclaim`.
+    void dropReceiver(Receiver r);
+
+    /// Starts an independent task: runs it at once until its first suspension.
+    void spawn(Task task);
+
+    template <class M>
+    void send(Receiver r, const M& msg) {
+        deliver(r, msgTypeId<M>(), &msg);
+    }
+    /// Hands a message to every listener of its type on any scene object.
+    template <class M>
+    void broadcastToObjects(const M& msg) {
+        broadcast(msgTypeId<M>(), &msg);
+    }
+    void deliver(Receiver r, MsgTypeId type, const void* msg);
+    void broadcast(MsgTypeId type, const void* msg);
+
+    /// Resumes every task whose wait ended, in the order the waits ended, until none is ready.
+    void runReady();
+    /// Destroys suspended tasks whose every entry names a dead receiver.
+    void reclaim();
+
+    size_t liveTaskCount() const { return liveTasks_; }
+    size_t waitingCount() const { return waiting_.size(); }
+    size_t listenerCount(Receiver r, MsgTypeId type) const;
+    bool inTask() const { return running_ != nullptr; }
+
+    // Awaiter plumbing.
+    void registerWait(WaitRecord* rec);
+    void unregisterWait(WaitRecord* rec);
+
+private:
+    struct Listener {
+        MsgTypeId type;
+        WaitEntry* entry;  // null once removed; compacted after dispatch
+        WaitRecord* rec;
+    };
+    struct SlotListeners {
+        uint32_t frameCount = 0;      // live listeners of the broadcast type
+        uint32_t denseIndex = ~0u;    // position in broadcastSlots_
+        bool dirty = false;
+        std::vector<Listener> list;
+    };
+    std::vector<Listener>* listFor(Receiver r, bool create);
+    void removeListener(Receiver r, WaitEntry* e);
+    void slotChanged(SlotListeners& slot, uint32_t index);
+    void destroyRoot(TaskRoot* root);
+    void fire(WaitRecord* rec);
+    void resume(WaitRecord* rec);
+    void compact();
+    void finishRoot(TaskRoot* root);
+
+    bool needReclaim_ = false;
+    std::vector<std::vector<Listener>> globals_;  // by global receiver number
+    std::vector<SlotListeners> objects_;          // by object slot index
+    std::vector<SlotListeners> actions_;          // by action slot index
+    std::vector<uint32_t> broadcastSlots_;        // object slots with a listener of broadcastType_
+    MsgTypeId broadcastType_;
+    std::vector<Receiver> dirtyReceivers_;
+    std::vector<uint32_t> dirtyObjectSlots_;
+    std::deque<WaitRecord*> ready_;
+    std::vector<WaitRecord*> waiting_;
+    int dispatchDepth_ = 0;
+    TaskRoot* running_ = nullptr;
+    size_t liveTasks_ = 0;
+    uint64_t nextRootId_ = 1;
+    bool draining_ = false;
+
+public:
+    /// Awaitable returned by `wait`.
+    struct WaitAwaiter {
+        Scheduler* sched;
+        WaitRecord rec;
+        bool skip = false;  // nothing to wait for: continue at once
+        bool await_ready() const noexcept { return skip; }
+        template <class P>
+        void await_suspend(std::coroutine_handle<P> h) {
+            rec.handle = h;
+            rec.root = h.promise().root;
+            sched->registerWait(&rec);
+        }
+        void await_resume() const noexcept {}
+        ~WaitAwaiter() { sched->unregisterWait(&rec); }
+    };
+
+    template <class... E>
+    WaitAwaiter wait(E&&... entries) {
+        WaitAwaiter a{this, {}, false};
+        (a.rec.add(std::forward<E>(entries)), ...);
+        return a;
+    }
+    WaitAwaiter waitList(std::vector<WaitEntry> entries) {
+        WaitAwaiter a{this, {}, false};
+        for (auto& e : entries) a.rec.add(std::move(e));
+        return a;
+    }
+};
+
+}  // namespace kap
