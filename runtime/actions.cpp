@@ -114,6 +114,30 @@ void Actions::apply(Slot& s, float f1, float f2) {
     }
 }
 
+// Summed float increments drift by a few ulps; settle values that sit next to a round one
+// (alpha 0 or 1, whole pixels, scale 1) so that a finished tween lands exactly.
+static float settle(float v) {
+    float r = std::round(v * 4096.0f) / 4096.0f;
+    return std::fabs(v - r) < 1e-4f ? r : v;
+}
+
+void Actions::snap(Slot& s) {
+    switch (s.prop) {
+        case Prop::Move: {
+            Vec2 p = scene_.position(s.obj);
+            scene_.setPosition(s.obj, {settle(p.x), settle(p.y)});
+            break;
+        }
+        case Prop::Alpha: scene_.setAlpha(s.obj, settle(scene_.alpha(s.obj))); break;
+        case Prop::Scale: {
+            Vec2 sc = scene_.scale(s.obj);
+            scene_.setScale(s.obj, {settle(sc.x), settle(sc.y)});
+            break;
+        }
+        case Prop::Wait: break;
+    }
+}
+
 void Actions::advance(double dt) {
     now_ += dt;
     // Tweens: apply each frame's increment so that several tweens on one object compose.
@@ -134,7 +158,10 @@ void Actions::advance(double dt) {
         apply(s, t1 - s.applied1, t2 - s.applied2);
         s.applied1 = t1;
         s.applied2 = t2;
-        if (done) finish(index, true);
+        if (done) {
+            snap(s);
+            finish(index, true);
+        }
     }
     std::erase_if(tweens_, [&](std::pair<uint32_t, uint32_t> t) { return !slots_[t.first].alive || slots_[t.first].gen != t.second; });
     // Plain waits: only those that fell due cost anything.

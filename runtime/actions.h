@@ -55,6 +55,7 @@ private:
     ActionId start(ObjectId obj, Prop prop, float d1, float d2, double duration, Ease e);
     void finish(uint32_t index, bool completed);
     void apply(Slot& s, float f1, float f2);
+    void snap(Slot& s);
 
     Scene& scene_;
     Scheduler& sched_;

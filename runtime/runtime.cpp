@@ -21,6 +21,10 @@ Runtime::Runtime(const RuntimeConfig& config)
         sched.dropReceiver(Receiver(id));
         if (captured_.gen && !scene.zone(captured_)) captured_ = {};
     };
+    sched.setLiveness([this](Receiver r) {
+        if (r.kind() == Receiver::Kind::Object) return scene.alive(ObjectId{r.index(), r.gen()});
+        return actions.alive(ActionId{r.index(), r.gen()});
+    });
     gCurrent = this;
 }
 

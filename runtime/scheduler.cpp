@@ -91,6 +91,11 @@ void Scheduler::registerWait(WaitRecord* rec) {
     if (rec->count == 0) needReclaim_ = true;  // an empty wait set can never end
     for (uint32_t i = 0; i < rec->count; ++i) {
         WaitEntry& e = rec->entry(i);
+        if (e.receiver.kind() != Receiver::Kind::Global && isAlive_ && !isAlive_(e.receiver)) {
+            e.detached = true;  // its receiver is already gone
+            needReclaim_ = true;
+            continue;
+        }
         auto* list = listFor(e.receiver, true);
         assert(list && "unknown receiver");
         list->push_back({e.type, &e, rec});

@@ -79,6 +79,8 @@ public:
     /// A receiver was destroyed: its listeners are detached, and tasks left with no live entry are
     /// reclaimed at the next `reclaim`.
     void dropReceiver(Receiver r);
+    /// Tells whether an object or action receiver is still live; a wait on a dead one starts detached.
+    void setLiveness(std::function<bool(Receiver)> isAlive) { isAlive_ = std::move(isAlive); }
 
     /// Starts an independent task: runs it at once until its first suspension.
     void spawn(Task task);
@@ -131,6 +133,7 @@ private:
     void finishRoot(TaskRoot* root);
 
     bool needReclaim_ = false;
+    std::function<bool(Receiver)> isAlive_;
     std::vector<std::vector<Listener>> globals_;  // by global receiver number
     std::vector<SlotListeners> objects_;          // by object slot index
     std::vector<SlotListeners> actions_;          // by action slot index

@@ -1,0 +1,16 @@
+#include "host/game_host.h"
+
+#include <cassert>
+
+namespace kap {
+
+static GameHost* gHost = nullptr;
+
+GameHost& game() {
+    assert(gHost && "no game host");
+    return *gHost;
+}
+
+void setGame(GameHost* host) { gHost = host; }
+
+}  // namespace kap

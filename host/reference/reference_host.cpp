@@ -1,0 +1,340 @@
+#include "host/reference/reference_host.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "runtime/runtime.h"
+
+namespace kap {
+
+namespace {
+std::string describe(const Arg& a) {
+    struct V {
+        std::string operator()(std::monostate) const { return "-"; }
+        std::string operator()(bool b) const { return b ? "true" : "false"; }
+        std::string operator()(double d) const { return formatNumber(d); }
+        std::string operator()(const std::string& s) const { return s; }
+        std::string operator()(ObjectId o) const { return fmt::format("object#{}", o.index); }
+    };
+    return std::visit(V{}, a);
+}
+}  // namespace
+
+/// The host's player figure: frames of "xml_resources/sprite_guy.xml" on the given object.
+class PlayerFigure : public PlayerAnim {
+public:
+    PlayerFigure(ReferenceHost& host, ObjectId obj) : host_(host), obj_(obj), gender_(host.getSelectedCharacter()) {}
+    ObjectId object() const override { return obj_; }
+    void setGender(int character) override {
+        gender_ = character == 1 ? 1 : 0;
+        remapPlayerAnim();
+    }
+    std::string getAnim() const override { return anim_; }
+    void setAnim(const std::string& name) override {
+        anim_ = name;
+        remapPlayerAnim();
+    }
+    void remapPlayerAnim() override {
+        auto& scene = host_.rt_.scene;
+        for (auto g : parts_) scene.removeGraphic(g);
+        parts_.clear();
+        static const char* kSheet = "xml_resources/sprite_guy.xml";
+        GraphicStyle st;
+        st.layer = Layer::OBJECTS;
+        st.priority = 50;
+        std::string body = std::string(gender_ == 1 ? "duduveda" : "kapwin") + "_" + anim_;
+        parts_.push_back(scene.addFrame(obj_, kSheet, body, st));
+        // Equipment worn shows as frames named after the category and item ("hat_2", "bat_0").
+        static const std::pair<int, const char*> kWorn[] = {{int(ItemCategory::HAT), "hat"}, {int(ItemCategory::BAT), "bat"}};
+        for (auto [category, prefix] : kWorn) {
+            auto id = host_.profile_.queryInt("SELECT item_id FROM items WHERE category = ? AND equipped = 1",
+                                              {std::to_string(category)});
+            if (!id) continue;
+            st.priority -= 1;
+            parts_.push_back(scene.addFrame(obj_, kSheet, fmt::format("{}_{}", prefix, *id), st));
+        }
+    }
+
+private:
+    ReferenceHost& host_;
+    ObjectId obj_;
+    int gender_;
+    std::string anim_ = "idle";
+    std::vector<GraphicId> parts_;
+};
+
+ReferenceHost::ReferenceHost(Runtime& runtime, const HostConfig& config) : rt_(runtime), config_(config) {
+    if (!profile_.open(config.profilePath)) {
+        // Play goes on with a fresh profile in memory; the file on disk is left exactly as it was.
+        rt_.console.print("Profile error: " + profile_.error() + ". Playing with a temporary profile.");
+        profileFallback_ = true;
+        profile_.open(":memory:");
+    }
+    if (!config.dataDir.empty()) loadTexts(config.dataDir + "/texts.tsv");
+    screenModules_ = {
+        {"main_menu", "MainMenu"},
+        {"options", "Options"},
+        {"venue_select", "VenueSelect"},
+        {"minigame_select", "MinigameSelect"},
+        {"shop_menu", "StoreMenu"},
+        {"showQuitGamePrompt", "QuitGamePrompt"},
+        {"showNoMoneyPrompt", "NoMoneyPrompt"},
+        {"showNoGoldMoneyPrompt", "NoGoldMoneyPrompt"},
+        {"showBuyPremiumPopup", "BuyPremiumPopup"},
+        {"showVenuePopup", "VenuePopup"},
+        {"showChallengerPopup", "ChallengerPopup"},
+        {"showMinigamePopup", "MinigamePopup"},
+        {"showSkipWaitTimePrompt", "SkipWaitTimePrompt"},
+        {"showRejuvenatePrompt", "RejuvenatePrompt"},
+        {"showFatigueInfo", "FatigueMeterInfo"},
+        {"showObjectiveSummary", "ObjectiveSummary"},
+        {"showPowerUpSummary", "PowerUpSummary"},
+        {"showPowerUpInfo", "PowerUpItemInfo"},
+        {"showPopupPowerupInfo", "PopupPowerupInfo"},
+        {"showPopupStatInfo", "PopupStatInfo"},
+        {"showTutorialSelect", "TutorialSelect"},
+        {"showFacebookPrompt", "SocialPopUp"},
+    };
+}
+
+ReferenceHost::~ReferenceHost() = default;
+
+bool ReferenceHost::called(const std::string& line) const {
+    return std::find(calls_.begin(), calls_.end(), line) != calls_.end();
+}
+
+void ReferenceHost::loadTexts(const std::string& file) {
+    std::ifstream in(file);
+    if (!in) {
+        rt_.console.print("Texts " + file + ": cannot open; keys will show as they are");
+        return;
+    }
+    std::string line;
+    int lineNo = 0;
+    while (std::getline(in, line)) {
+        ++lineNo;
+        if (line.empty() || line[0] == '#') continue;
+        auto tab = line.find('\t');
+        if (tab == std::string::npos || tab == 0) {
+            rt_.console.print(fmt::format("Texts {}:{}: expected KEY<tab>text", file, lineNo));
+            continue;
+        }
+        std::string text = line.substr(tab + 1);
+        // "\n" in the file stands for a line break.
+        for (size_t p; (p = text.find("\\n")) != std::string::npos;) text.replace(p, 2, "\n");
+        texts_[line.substr(0, tab)] = text;
+    }
+}
+
+void ReferenceHost::pending(const std::string& op) { rt_.console.print(op + ": not available in this build yet"); }
+
+void ReferenceHost::startScreen(const std::string& op, Args args) {
+    std::string line = op;
+    std::vector<Arg> converted;
+    for (size_t i = 0; i < args.size(); ++i) {
+        line += " " + describe(args.at(i));
+        // Flags reach the screen as 1 or 0.
+        if (auto* b = std::get_if<bool>(&args.at(i))) converted.emplace_back(*b ? 1.0 : 0.0);
+        else converted.push_back(args.at(i));
+    }
+    log(line);
+    auto it = screenModules_.find(op);
+    if (it == screenModules_.end()) {
+        rt_.console.print("No screen for " + op);
+        return;
+    }
+    rt_.modules.start(it->second, Args(std::move(converted)));
+}
+
+// ---- Menus and navigation --------------------------------------------------------------------
+
+void ReferenceHost::loadMenu(const std::string& menu) {
+    log("loadMenu " + menu);
+    auto it = screenModules_.find(menu);
+    if (it == screenModules_.end()) rt_.console.print("No screen for " + menu);
+    else rt_.modules.start(it->second);
+}
+void ReferenceHost::quitGame(const std::string& menu) {
+    log("quitGame " + menu);
+    paused_ = false;
+    goldReward_ = platinumReward_ = goldEarned_ = platinumEarned_ = 0;
+    auto it = screenModules_.find(menu);
+    if (it != screenModules_.end()) rt_.modules.start(it->second);
+    else rt_.console.print("No screen for " + menu);
+}
+void ReferenceHost::loadMinigame(int minigameId) { log(fmt::format("loadMinigame {}", minigameId)); }
+void ReferenceHost::pushMenu(const std::string& menu) {
+    log("pushMenu " + menu);
+    rt_.console.print("Showing " + menu);
+}
+
+// ---- Popups ------------------------------------------------------------------------------------
+
+void ReferenceHost::showQuitGamePrompt(Args a) { startScreen("showQuitGamePrompt", std::move(a)); }
+void ReferenceHost::showNoMoneyPrompt(Args a) { startScreen("showNoMoneyPrompt", std::move(a)); }
+void ReferenceHost::showNoGoldMoneyPrompt(Args a) { startScreen("showNoGoldMoneyPrompt", std::move(a)); }
+void ReferenceHost::showBuyPremiumPopup(Args a) { startScreen("showBuyPremiumPopup", std::move(a)); }
+void ReferenceHost::showVenuePopup(Args a) { startScreen("showVenuePopup", std::move(a)); }
+void ReferenceHost::showChallengerPopup(Args a) { startScreen("showChallengerPopup", std::move(a)); }
+void ReferenceHost::showMinigamePopup(Args a) { startScreen("showMinigamePopup", std::move(a)); }
+void ReferenceHost::showSkipWaitTimePrompt(Args a) { startScreen("showSkipWaitTimePrompt", std::move(a)); }
+void ReferenceHost::showRejuvenatePrompt(Args a) { startScreen("showRejuvenatePrompt", std::move(a)); }
+void ReferenceHost::showFatigueInfo(Args a) { startScreen("showFatigueInfo", std::move(a)); }
+void ReferenceHost::showObjectiveSummary(Args a) { startScreen("showObjectiveSummary", std::move(a)); }
+void ReferenceHost::showPowerUpSummary(Args a) { startScreen("showPowerUpSummary", std::move(a)); }
+void ReferenceHost::showPowerUpInfo(Args a) { startScreen("showPowerUpInfo", std::move(a)); }
+void ReferenceHost::showPopupPowerupInfo(Args a) { startScreen("showPopupPowerupInfo", std::move(a)); }
+void ReferenceHost::showPopupStatInfo(Args a) { startScreen("showPopupStatInfo", std::move(a)); }
+void ReferenceHost::showTutorialSelect(Args a) { startScreen("showTutorialSelect", std::move(a)); }
+void ReferenceHost::showFacebookPrompt(Args a) { startScreen("showFacebookPrompt", std::move(a)); }
+
+// The outward views are the host's own pages; here a console line stands for them.
+void ReferenceHost::showAchievements() {
+    log("showAchievements");
+    rt_.console.print("Showing achievements");
+}
+void ReferenceHost::showMoreGames() {
+    log("showMoreGames");
+    rt_.console.print("Showing more games");
+}
+void ReferenceHost::showOfferWall() {
+    log("showOfferWall");
+    rt_.console.print("Showing the offer wall");
+}
+
+// ---- Tasks -------------------------------------------------------------------------------------
+
+void ReferenceHost::killCoroutine(const std::string& routineName) {
+    log("killCoroutine " + routineName);
+    rt_.sched.send(kGameReceiver, MsgKillCoroutine{routineName});
+}
+void ReferenceHost::killStoreRoutine() {
+    log("killStoreRoutine");
+    rt_.sched.send(kGameReceiver, MsgKillStoreRoutine{});
+}
+
+// ---- Play --------------------------------------------------------------------------------------
+
+void ReferenceHost::pauseGame() {
+    log("pauseGame");
+    paused_ = true;
+}
+void ReferenceHost::resumeGame() {
+    log("resumeGame");
+    paused_ = false;
+}
+void ReferenceHost::restartGame() {
+    log("restartGame");
+    paused_ = false;
+    goldReward_ = platinumReward_ = goldEarned_ = platinumEarned_ = 0;
+}
+void ReferenceHost::setCurrentVenue(int venueId) {
+    log(fmt::format("setCurrentVenue {}", venueId));
+    currentVenue_ = venueId;
+}
+int ReferenceHost::getLevelId() { return currentVenue_; }
+
+// ---- Presentation ------------------------------------------------------------------------------
+
+double ReferenceHost::menuScale() {
+    if (config_.menuScale > 0) return config_.menuScale;
+    return std::min(rt_.width() / 480.0, rt_.height() / 320.0);
+}
+std::string ReferenceHost::getLocalizedText(const std::string& key) {
+    auto it = texts_.find(key);
+    return it == texts_.end() ? key : it->second;
+}
+std::string ReferenceHost::getDescriptionFont() { return "vorlan_font_description"; }
+std::string ReferenceHost::getMidSizeFont() { return "vorlan_font_midsize"; }
+std::string ReferenceHost::getMidSizeFont_red() { return "vorlan_font_midsize_red"; }
+Receiver ReferenceHost::gameReceiver() { return kGameReceiver; }
+void ReferenceHost::sendContinueGame() {
+    log("MsgContinueGame");
+    rt_.sched.send(kGameReceiver, MsgContinueGame{});
+}
+void ReferenceHost::sendPickupCollected(const std::string& kind, ObjectId object) {
+    log("MsgPickupCollected " + kind);
+    rt_.sched.send(kGameReceiver, MsgPickupCollected{kind, object});
+}
+
+// ---- Coins -------------------------------------------------------------------------------------
+
+void ReferenceHost::currencyChanged() { rt_.sched.send(kGameReceiver, MsgUpdateStoreCurrency{}); }
+
+double ReferenceHost::getGoldCoins() { return double(profile_.gold()); }
+double ReferenceHost::getPlatinumCoins() { return double(profile_.platinum()); }
+void ReferenceHost::addGoldCoins(double amount) {
+    log("addGoldCoins " + formatNumber(amount));
+    if (profile_.changeCoins(int64_t(amount), 0)) currencyChanged();
+}
+void ReferenceHost::addPlatinumCoins(double amount) {
+    log("addPlatinumCoins " + formatNumber(amount));
+    if (profile_.changeCoins(0, int64_t(amount))) currencyChanged();
+}
+double ReferenceHost::getGoldRewardCoinsEarned() { return goldReward_; }
+double ReferenceHost::getPlatinumRewardCoinsEarned() { return platinumReward_; }
+void ReferenceHost::updateGoldRewardCoins(double amount) {
+    log("updateGoldRewardCoins " + formatNumber(amount));
+    if (!profile_.changeCoins(int64_t(amount), 0)) return;
+    goldReward_ += amount;
+    goldEarned_ += amount;
+    currencyChanged();
+}
+void ReferenceHost::updatePlatinumRewardCoins(double amount) {
+    log("updatePlatinumRewardCoins " + formatNumber(amount));
+    if (!profile_.changeCoins(0, int64_t(amount))) return;
+    platinumReward_ += amount;
+    platinumEarned_ += amount;
+    currencyChanged();
+}
+double ReferenceHost::getGoldCoinsEarned() { return goldEarned_; }
+double ReferenceHost::getPlatinumCoinsEarned() { return platinumEarned_; }
+bool ReferenceHost::convertPlatinumToGold(double platinum, double gold) {
+    log("convertPlatinumToGold " + formatNumber(platinum) + " " + formatNumber(gold));
+    if (platinum <= 0 || gold <= 0) return false;
+    bool ok = profile_.changeCoins(int64_t(gold), -int64_t(platinum));
+    if (ok) currencyChanged();
+    return ok;
+}
+
+// ---- Player ------------------------------------------------------------------------------------
+
+int ReferenceHost::getSelectedCharacter() { return profile_.setting("character", "0") == "1" ? 1 : 0; }
+void ReferenceHost::setSelectedCharacter(int character) {
+    log(fmt::format("setSelectedCharacter {}", character));
+    profile_.setSetting("character", character == 1 ? "1" : "0");
+}
+PlayerAnim* ReferenceHost::CastToPlayerAnim(ObjectId object) {
+    if (!rt_.scene.alive(object)) return nullptr;
+    std::erase_if(figures_, [&](auto& kv) { return !rt_.scene.alive(kv.second->object()); });
+    auto& slot = figures_[Receiver(object).bits()];
+    if (!slot) slot = std::make_unique<PlayerFigure>(*this, object);
+    return slot.get();
+}
+
+// ---- Settings ----------------------------------------------------------------------------------
+
+int ReferenceHost::isMusicOn() { return profile_.setting("music", "1") == "1" ? 1 : 0; }
+int ReferenceHost::isSoundOn() { return profile_.setting("sound", "1") == "1" ? 1 : 0; }
+int ReferenceHost::isAndroid() { return 0; }
+void ReferenceHost::toggleMusic() {
+    log("toggleMusic");
+    profile_.setSetting("music", isMusicOn() ? "0" : "1");
+}
+void ReferenceHost::toggleSound() {
+    log("toggleSound");
+    profile_.setSetting("sound", isSoundOn() ? "0" : "1");
+}
+
+// ---- Tutorials ---------------------------------------------------------------------------------
+
+bool ReferenceHost::isTutorialOn() { return profile_.setting("tutorials", "1") == "1"; }
+bool ReferenceHost::tutorialComplete(const std::string& pageId) { return profile_.tutorialSeen(pageId); }
+void ReferenceHost::setTutorialComplete(const std::string& pageId) {
+    log("setTutorialComplete " + pageId);
+    profile_.setTutorialSeen(pageId);
+}
+
+}  // namespace kap

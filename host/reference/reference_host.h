@@ -1,0 +1,184 @@
+#pragma once
+// The reference game host: game data from files, the profile in SQLite, small bridges standing in for
+// the platform's services, and a call log that tests read.
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "host/game_host.h"
+#include "host/reference/profile_store.h"
+
+namespace kap {
+
+class Runtime;
+class PlayerFigure;
+
+struct HostConfig {
+    std::string profilePath = ":memory:";
+    std::string dataDir;  // folder of texts.tsv and the other data files
+    double menuScale = 0;  // 0: derived from the screen, min(W/480, H/320)
+};
+
+class ReferenceHost : public GameHost {
+public:
+    ReferenceHost(Runtime& runtime, const HostConfig& config);
+    ~ReferenceHost() override;
+
+    /// Every operation asked of the host, one line each ("loadMenu shop_menu").
+    const std::vector<std::string>& calls() const { return calls_; }
+    bool called(const std::string& line) const;
+    void clearCalls() { calls_.clear(); }
+    ProfileStore& profile() { return profile_; }
+    /// The module started for each menu name and popup operation.
+    std::map<std::string, std::string>& screenModules() { return screenModules_; }
+    bool profileFallback() const { return profileFallback_; }
+    void setText(const std::string& key, const std::string& text) { texts_[key] = text; }
+
+    void loadMenu(const std::string& menu) override;
+    void quitGame(const std::string& menu) override;
+    void loadMinigame(int minigameId) override;
+    void pushMenu(const std::string& menu) override;
+    void showQuitGamePrompt(Args args) override;
+    void showNoMoneyPrompt(Args args) override;
+    void showNoGoldMoneyPrompt(Args args) override;
+    void showBuyPremiumPopup(Args args) override;
+    void showVenuePopup(Args args) override;
+    void showChallengerPopup(Args args) override;
+    void showMinigamePopup(Args args) override;
+    void showSkipWaitTimePrompt(Args args) override;
+    void showRejuvenatePrompt(Args args) override;
+    void showFatigueInfo(Args args) override;
+    void showObjectiveSummary(Args args) override;
+    void showPowerUpSummary(Args args) override;
+    void showPowerUpInfo(Args args) override;
+    void showPopupPowerupInfo(Args args) override;
+    void showPopupStatInfo(Args args) override;
+    void showTutorialSelect(Args args) override;
+    void showFacebookPrompt(Args args) override;
+    void showAchievements() override;
+    void showMoreGames() override;
+    void showOfferWall() override;
+    void killCoroutine(const std::string& routineName) override;
+    void killStoreRoutine() override;
+    void pauseGame() override;
+    void resumeGame() override;
+    void restartGame() override;
+    void startChallenge() override;
+    void startKapwinDada() override;
+    void setCurrentVenue(int venueId) override;
+    double getScore(bool player) override;
+    double getRoundScore() override;
+    double getFinalDistance() override;
+    double getDistanceFromTarget() override;
+    int numConsecutiveHomeRuns() override;
+    std::vector<std::string> getBonuses() override;
+    void applyBonus(int index) override;
+    void addDistanceToScore() override;
+    bool playersTurn() override;
+    int getLevelId() override;
+    std::vector<std::string> getLettersCollected() override;
+    double getGoldCoinsEarned() override;
+    double getPlatinumCoinsEarned() override;
+    std::vector<StoreItem> getRewardItems() override;
+    double menuScale() override;
+    std::string getLocalizedText(const std::string& key) override;
+    std::string getDescriptionFont() override;
+    std::string getMidSizeFont() override;
+    std::string getMidSizeFont_red() override;
+    Receiver gameReceiver() override;
+    void sendContinueGame() override;
+    void sendPickupCollected(const std::string& kind, ObjectId object) override;
+    double getGoldCoins() override;
+    double getPlatinumCoins() override;
+    void addGoldCoins(double amount) override;
+    void addPlatinumCoins(double amount) override;
+    double getGoldRewardCoinsEarned() override;
+    double getPlatinumRewardCoinsEarned() override;
+    void updateGoldRewardCoins(double amount) override;
+    void updatePlatinumRewardCoins(double amount) override;
+    bool convertPlatinumToGold(double platinum, double gold) override;
+    std::vector<StoreItem> getStoreItems(int category) override;
+    std::vector<StoreItem> getPlayerItems(int category, bool inGame) override;
+    bool itemLocked(int category, int id) override;
+    bool getPlayerItemIsOwned(int category, int id) override;
+    bool getPlayerItemIsEquipped(int category, int id) override;
+    bool purchaseItem(int category, int id) override;
+    void equipItem(int category, int id) override;
+    std::vector<std::string> getStoreCategories() override;
+    bool buyRealItem(const std::string& group, int id) override;
+    void purchasedCoins() override;
+    int hasAmazonStore() override;
+    void refreshPowerupList() override;
+    int isPowerupActivated(const StoreItem& item) override;
+    void togglePowerUp(const StoreItem& item, bool on) override;
+    int getSelectedCharacter() override;
+    void setSelectedCharacter(int character) override;
+    StatInfo getPowerStatInfo(bool inPlay) override;
+    StatInfo getContactStatInfo(bool inPlay) override;
+    StatInfo getVisionStatInfo(bool inPlay) override;
+    double playerTotalPower() override;
+    double playerTotalContact() override;
+    double playerTotalVision() override;
+    PlayerAnim* CastToPlayerAnim(ObjectId object) override;
+    std::vector<VenueInfo> getPlayerVenues() override;
+    VenueInfo getVenueInfo(int venueId) override;
+    bool purchaseVenue(int venueId) override;
+    int allMissionsCompleted(int venueId) override;
+    MinigameInfo getMinigameInfo(int minigameId) override;
+    bool purchaseMinigame(int minigameId) override;
+    bool skipWaitTime(int minigameId, double cost) override;
+    double getFatigueTime() override;
+    int useFatiguePowerUp() override;
+    bool rejuvenatePlayer(double cost) override;
+    void sendPlayerFatigue() override;
+    const MissionControl& getMissionControl() override;
+    void clearMissions() override;
+    bool isTutorialOn() override;
+    bool tutorialComplete(const std::string& pageId) override;
+    void setTutorialComplete(const std::string& pageId) override;
+    std::vector<TutorialInfo> getTutorials() override;
+    bool showStoreTutorial() override;
+    bool showPowerupTutorial() override;
+    bool showPlayerStatsTutorial() override;
+    void disableStoreTutorial() override;
+    void disablePowerupTutorial() override;
+    void disablePlayerStatsTutorial() override;
+    int isMusicOn() override;
+    int isSoundOn() override;
+    int isAndroid() override;
+    void toggleMusic() override;
+    void toggleSound() override;
+    int isConnectedToFacebook() override;
+    void toggleFacebook() override;
+    void getFBHigscores() override;
+    std::string getFBProfilePic(const std::string& id) override;
+    void sendGiftRequest(const std::string& id) override;
+    void submitAchievement(const std::string& id) override;
+    void sendTweet(const std::string& text, const std::string& imagePath) override;
+
+private:
+    friend class PlayerFigure;
+    void log(const std::string& line) { calls_.push_back(line); }
+    void startScreen(const std::string& op, Args args);
+    void loadTexts(const std::string& file);
+    void currencyChanged();
+    void pending(const std::string& op);
+
+    Runtime& rt_;
+    HostConfig config_;
+    ProfileStore profile_;
+    bool profileFallback_ = false;
+    std::vector<std::string> calls_;
+    std::map<std::string, std::string> screenModules_;
+    std::unordered_map<std::string, std::string> texts_;
+    std::map<uint64_t, std::unique_ptr<PlayerFigure>> figures_;
+    // The current play
+    double goldReward_ = 0, platinumReward_ = 0;
+    double goldEarned_ = 0, platinumEarned_ = 0;
+    int currentVenue_ = 0;
+    bool paused_ = false;
+};
+
+}  // namespace kap

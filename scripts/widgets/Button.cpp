@@ -1,0 +1,188 @@
+#include "scripts/widgets/Button.h"
+
+namespace kap {
+
+// Input loop, one resumption per touch event (frame updates only count):
+//
+//   event            graphics            isDown   press
+//   Down             down shown          set      -
+//   Drag             -                   -        -
+//   Cancel           up shown            clear    -
+//   Up, isDown       up shown            clear    if enabled and a handler is set: click, onTouchUp,
+//                                                 then presses refused and spamTicks = 0
+//   Up, not isDown   -                   -        -
+//   frame update     -                   -        spamTicks + 1; enabled again once spamTicks > spamDelay
+
+std::shared_ptr<Button> Button::create(const std::string& sheet, const std::string& name, const std::string& layer,
+                                       int priority, ObjectId parent, float xPos, float yPos, bool useDownSprite,
+                                       float scale) {
+    auto b = std::make_shared<Button>();
+    auto& scene = rt().scene;
+    b->scale = scale;
+    b->setSpamDelay();
+    b->layer = layerFromName(layer);
+    b->priority = priority;
+    b->gameobject = scene.create({}, parent);
+    scene.setPosition(b->gameobject, {xPos, yPos});
+    GraphicStyle st;
+    st.layer = b->layer;
+    st.priority = priority;
+    if (!name.empty()) {
+        st.scale = {scale, scale};
+        b->upSprite = scene.addFrame(b->gameobject, sheet, name, st);
+        b->downSprite = scene.addFrame(b->gameobject, sheet, useDownSprite ? name + "_down" : name, st);
+    } else {
+        b->upSprite = scene.addImage(b->gameobject, sheet, st);
+        b->downSprite = scene.addImage(b->gameobject, sheet, st);
+    }
+    Vec2 size = scene.naturalSize(b->upSprite);
+    b->touch = scene.addZone(b->gameobject, size.x * scale, size.y * scale, priority);
+    scene.setVisible(b->upSprite, true);
+    scene.setVisible(b->downSprite, false);
+    rt().sched.spawn(inputLoop(b));
+    return b;
+}
+
+std::shared_ptr<Button> Button::zone(const std::string& layer, int priority, ObjectId parent, float xPos, float yPos,
+                                     float w, float h, bool debugDraw) {
+    auto b = std::make_shared<Button>();
+    auto& scene = rt().scene;
+    b->layer = layerFromName(layer);
+    b->priority = priority;
+    b->gameobject = scene.create({}, parent);
+    scene.setPosition(b->gameobject, {xPos, yPos});
+    b->spamDelay = 0;
+    b->spamTicks = 0;
+    b->isPressEnabled = false;
+    if (debugDraw) {
+        GraphicStyle st;
+        st.layer = b->layer;
+        st.priority = priority;
+        GraphicId g = scene.addImage(b->gameobject, "gfx/overlay", st);
+        Vec2 size = scene.naturalSize(g);
+        if (size.x > 0 && size.y > 0) scene.setGraphicScale(g, {w / size.x, h / size.y});
+    }
+    b->touch = scene.addZone(b->gameobject, w, h, priority);
+    rt().sched.spawn(inputLoop(b));
+    return b;
+}
+
+void Button::showPressed(bool down) {
+    auto& scene = rt().scene;
+    scene.setVisible(upSprite, !down);
+    scene.setVisible(downSprite, down);
+    if (upOverlaySprite && downOverlaySprite) {
+        scene.setVisible(upOverlaySprite, !down);
+        scene.setVisible(downOverlaySprite, down);
+    }
+}
+
+Task Button::inputLoop(std::shared_ptr<Button> self) {
+    Button* b = self.get();
+    for (;;) {
+        TouchEvent event = TouchEvent::None;
+        co_await wait(on<MsgTouch>(b->gameobject,
+                                   [&event](const MsgTouch& m) {
+                                       event = m.event;
+                                       return true;
+                                   }),
+                      on<MsgFrameUpdate>(b->gameobject, [b](const MsgFrameUpdate&) {
+                          ++b->spamTicks;
+                          if (b->spamTicks > b->spamDelay && !b->isPressEnabled) b->isPressEnabled = true;
+                      }));
+        switch (event) {
+            case TouchEvent::Down:
+                b->showPressed(true);
+                b->isDown = true;
+                break;
+            case TouchEvent::Cancel:
+                b->showPressed(false);
+                b->isDown = false;
+                break;
+            case TouchEvent::Up:
+                if (!b->isDown) break;
+                b->showPressed(false);
+                b->isDown = false;
+                if (b->onTouchUp && b->isPressEnabled) {
+                    rt().sound().play(kClickSound);
+                    // A copy: the handler may replace onTouchUp while it runs.
+                    auto handler = b->onTouchUp;
+                    co_await handler();
+                    b->isPressEnabled = false;
+                    b->spamTicks = 0;
+                }
+                break;
+            case TouchEvent::Drag:
+            case TouchEvent::None: break;
+        }
+    }
+}
+
+void Button::setSpamDelay(int delay) {
+    spamDelay = delay;
+    spamTicks = delay;
+    isPressEnabled = false;
+}
+
+void Button::show() {
+    auto& scene = rt().scene;
+    scene.setVisible(upSprite, true);
+    scene.setZoneEnabled(touch, true);
+    scene.setVisible(downSprite, false);
+    scene.setVisible(upOverlaySprite, true);
+    scene.setVisible(downOverlaySprite, false);
+    scene.setVisible(text, true);
+}
+
+void Button::hide() {
+    auto& scene = rt().scene;
+    for (GraphicId g : {upSprite, downSprite, upOverlaySprite, downOverlaySprite, text}) scene.setVisible(g, false);
+    scene.setZoneEnabled(touch, false);
+}
+
+void Button::disable() {
+    auto& scene = rt().scene;
+    scene.setGraphicAlpha(upSprite, 128);
+    scene.setZoneEnabled(touch, false);
+    for (GraphicId g : {downSprite, upOverlaySprite, downOverlaySprite, text}) scene.setGraphicAlpha(g, 0);
+}
+
+void Button::enable() {
+    auto& scene = rt().scene;
+    for (GraphicId g : {upSprite, downSprite, upOverlaySprite, downOverlaySprite, text}) scene.setGraphicAlpha(g, 255);
+    scene.setZoneEnabled(touch, true);
+}
+
+void Button::setText(const std::string& label, const std::string& font, float labelScale, float offsetX, float offsetY) {
+    auto& scene = rt().scene;
+    scene.removeGraphic(text);
+    TextStyle ts;
+    ts.font = font.empty() ? "vorlan_font_description" : font;
+    ts.scale = labelScale * scale;
+    ts.align = TextAlign::Centre;
+    GraphicStyle st;
+    st.layer = layer;
+    st.priority = priority - 1;
+    st.offset = {offsetX, offsetY};
+    text = scene.addText(gameobject, label, ts, st);
+}
+
+void Button::setText(double number, const std::string& font, float labelScale, float offsetX, float offsetY) {
+    setText(formatNumber(number), font, labelScale, offsetX, offsetY);
+}
+
+void Button::addOverlaySprite(const std::string& sheet, const std::string& name, float overlayScale, float offsetX,
+                              float offsetY) {
+    auto& scene = rt().scene;
+    GraphicStyle st;
+    st.layer = layer;
+    st.priority = priority - 1;
+    st.scale = {overlayScale * scale, overlayScale * scale};
+    st.offset = {offsetX, offsetY};
+    upOverlaySprite = scene.addFrame(gameobject, sheet, name, st);
+    downOverlaySprite = scene.addFrame(gameobject, sheet, name + "_down", st);
+    scene.setVisible(upOverlaySprite, true);
+    scene.setVisible(downOverlaySprite, false);
+}
+
+}  // namespace kap

@@ -1,0 +1,64 @@
+#include "tests/fixture.h"
+
+#include <algorithm>
+
+namespace kap::test {
+
+RuntimeConfig testRuntimeConfig(int width, int height) {
+    RuntimeConfig c;
+    c.width = width;
+    c.height = height;
+    // Small fixture atlases first, so runtime tests do not depend on the generated art.
+    c.assetRoots = {KAP_TEST_FIXTURE_ASSETS, KAP_GENERATED_ASSETS, KAP_SOURCE_ASSETS};
+    c.fontList = std::string(KAP_SOURCE_ASSETS) + "/fonts/fonts.txt";
+    return c;
+}
+
+HostConfig testHostConfig() {
+    HostConfig c;
+    c.profilePath = ":memory:";
+    c.dataDir = std::string(KAP_SOURCE_ASSETS) + "/data";
+    return c;
+}
+
+Harness::Harness(int width, int height, HostConfig hostConfig)
+    : runtime(testRuntimeConfig(width, height)), host(runtime, hostConfig) {
+    setGame(&host);
+    registerScriptModules(runtime.modules);
+}
+
+Harness::~Harness() { setGame(nullptr); }
+
+void Harness::runFrames(int n) {
+    for (int i = 0; i < n; ++i) runtime.frame(kDt);
+}
+
+void Harness::runSeconds(double seconds) { runFrames(int(seconds / kDt + 0.5)); }
+
+void Harness::tapAt(float x, float y) {
+    press(x, y);
+    runFrames(1);
+    release(x, y);
+    runFrames(1);
+}
+
+void Harness::tap(ObjectId object) {
+    Vec2 p = screenPos(object);
+    tapAt(p.x, p.y);
+}
+
+bool Harness::tapTag(const std::string& tag) {
+    ObjectId o = find(tag);
+    if (!o) return false;
+    tap(o);
+    return true;
+}
+
+bool Harness::start(const std::string& module, Args args) { return runtime.modules.start(module, std::move(args)); }
+
+int Harness::clicks() const {
+    auto& played = const_cast<Runtime&>(runtime).sound().played();
+    return int(std::count(played.begin(), played.end(), std::string("audio/sfx/menu_click.wav")));
+}
+
+}  // namespace kap::test

@@ -1,0 +1,180 @@
+// Button: presses through the real touch router, spam delay, cancel, overlays and labels.
+#include <gtest/gtest.h>
+
+#include "scripts/widgets/Button.h"
+#include "tests/fixture.h"
+
+namespace kap::test {
+namespace {
+
+constexpr const char* kSheet = "xml_resources/sprite_main.xml";
+
+class ButtonTest : public ScreenTest {
+public:
+    int presses = 0;
+    ButtonPtr make(int delay = Button::kDefaultSpamDelay) {
+        auto b = Button::create(kSheet, "play", "HUD", 40, {}, 100, 100);
+        if (delay != Button::kDefaultSpamDelay) b->setSpamDelay(delay);
+        b->onTouchUp = [this]() -> Task {
+            ++presses;
+            co_return;
+        };
+        return b;
+    }
+    bool downShown(const ButtonPtr& b) { return scene().graphic(b->downSprite)->style.visible; }
+};
+
+TEST_F(ButtonTest, SpamDelayAcceptsTheNextPressOnlyAfterDelayPlusOneUpdates) {
+    for (int delay : {25, 50, 75}) {
+        presses = 0;
+        auto b = make(delay);
+        h.runFrames(1);
+        h.press(100, 100);
+        h.release(100, 100);
+        h.runFrames(1);  // the handler runs in this frame
+        ASSERT_EQ(presses, 1);
+        // delay updates after the handler: still refused (graphics move, nothing called)
+        h.runFrames(delay - 1);
+        h.press(100, 100);
+        h.release(100, 100);
+        h.runFrames(1);
+        EXPECT_EQ(presses, 1) << "delay " << delay;
+        h.runFrames(1);  // delay + 1 updates have now arrived
+        h.tapAt(100, 100);
+        EXPECT_EQ(presses, 2) << "delay " << delay;
+        scene().destroy(b->gameobject);
+        h.runFrames(1);
+    }
+    EXPECT_EQ(h.clicks(), 6);
+}
+
+TEST_F(ButtonTest, ButtonMadeInTheFrameOfATapIgnoresIt) {
+    // The button appears when a task resumes late in the very frame whose touches carry the tap.
+    ButtonPtr b;
+    h.runtime.sched.spawn([](ButtonTest* t, ButtonPtr& out) -> Task {
+        co_await wait(onAny<MsgFrameUpdate>(kFrameReceiver));
+        out = t->make();
+    }(this, b));
+    h.press(100, 100);
+    h.release(100, 100);
+    h.runFrames(1);
+    ASSERT_TRUE(b);
+    h.runFrames(3);
+    EXPECT_EQ(presses, 0);
+    EXPECT_EQ(h.clicks(), 0);
+}
+
+TEST_F(ButtonTest, CancelRestoresAndUpWithoutDownDoesNothing) {
+    auto b = make();
+    h.runFrames(1);
+    h.press(100, 100);
+    h.runFrames(1);
+    EXPECT_TRUE(downShown(b));
+    h.moveTo(400, 300);  // slides off
+    h.runFrames(1);
+    EXPECT_FALSE(downShown(b));
+    h.release(100, 100);  // back on it, but the touch was cancelled
+    h.runFrames(2);
+    EXPECT_EQ(presses, 0);
+    h.press(300, 300);  // down elsewhere, up on the button
+    h.release(100, 100);
+    h.runFrames(2);
+    EXPECT_EQ(presses, 0);
+}
+
+TEST_F(ButtonTest, HandlerThatWaitsBlocksOnlyItsOwnButton) {
+    auto slow = Button::create(kSheet, "play", "HUD", 40, {}, 100, 100);
+    auto other = Button::create(kSheet, "play", "HUD", 40, {}, 300, 100);
+    int slowPresses = 0, otherPresses = 0;
+    ObjectId holder = scene().create();
+    slow->onTouchUp = [&]() -> Task {
+        ++slowPresses;
+        co_await sleepFor(0.7, holder);
+    };
+    other->onTouchUp = [&]() -> Task {
+        ++otherPresses;
+        co_return;
+    };
+    h.runFrames(1);
+    h.tapAt(100, 100);
+    h.runSeconds(0.5);
+    h.runFrames(30);
+    h.tapAt(100, 100);  // still in its 0.7 s handler
+    h.tapAt(300, 100);
+    EXPECT_EQ(slowPresses, 1);
+    EXPECT_EQ(otherPresses, 1);
+}
+
+TEST_F(ButtonTest, NoHandlerMovesGraphicsOnlyAndDownFrameSwitch) {
+    auto b = Button::create(kSheet, "play", "HUD", 40, {}, 100, 100, false);
+    EXPECT_EQ(scene().graphic(b->downSprite)->frame, "play");
+    auto pressed = Button::create(kSheet, "play", "HUD", 40, {}, 300, 100);
+    EXPECT_EQ(scene().graphic(pressed->downSprite)->frame, "play_down");
+    h.runFrames(1);
+    h.tapAt(100, 100);
+    EXPECT_EQ(h.clicks(), 0);
+    EXPECT_TRUE(b->isPressEnabled);
+    // The zone covers the up graphic exactly, at the button's scale.
+    auto big = Button::create(kSheet, "btn_training", "HUD", 40, {}, 200, 200, true, 2.0f);
+    EXPECT_EQ(scene().zoneRect(big->touch).w, 240);
+    EXPECT_EQ(scene().zoneRect(big->touch).h, 100);
+}
+
+TEST_F(ButtonTest, TextOverlayDisableEnable) {
+    auto b = make();
+    b->setText("One");
+    b->setText(12.5);
+    int texts = 0;
+    for (GraphicId g : scene().graphics(b->gameobject)) texts += scene().graphic(g)->kind == GraphicKind::Text;
+    EXPECT_EQ(texts, 1);
+    EXPECT_EQ(scene().graphic(b->text)->text->text, "12.5");
+    EXPECT_EQ(scene().graphic(b->text)->style.priority, 39);
+    b->addOverlaySprite(kSheet, "settings");
+    EXPECT_EQ(scene().graphic(b->downOverlaySprite)->frame, "settings_down");
+    b->disable();
+    EXPECT_EQ(scene().graphic(b->upSprite)->style.alpha, 128);
+    EXPECT_EQ(scene().graphic(b->text)->style.alpha, 0);
+    EXPECT_FALSE(scene().zone(b->touch)->enabled);
+    b->enable();
+    for (GraphicId g : {b->upSprite, b->downSprite, b->upOverlaySprite, b->downOverlaySprite, b->text})
+        EXPECT_EQ(scene().graphic(g)->style.alpha, 255);
+    EXPECT_TRUE(scene().zone(b->touch)->enabled);
+}
+
+TEST_F(ButtonTest, ZoneButtonAcceptsAgainAfterOneUpdate) {
+    auto z = Button::zone("POPUP", 10, {}, 240, 160, 480, 320);
+    int n = 0;
+    z->onTouchUp = [&]() -> Task {
+        ++n;
+        co_return;
+    };
+    h.runFrames(1);
+    h.tapAt(10, 10);
+    h.tapAt(470, 310);
+    EXPECT_EQ(n, 2);
+}
+
+TEST_F(ButtonTest, TenThousandButtonsLeaveNothingBehind) {
+    size_t objectsBefore = scene().objectCount();
+    size_t tasksBefore = h.runtime.sched.liveTaskCount();
+    std::weak_ptr<Button> sample;
+    {
+        std::vector<ObjectId> objects;
+        for (int i = 0; i < 10000; ++i) {
+            auto b = i % 2 ? make() : Button::zone("HUD", 40, {}, float(i % 480), 100, 10, 10);
+            if (i == 0) sample = b;
+            objects.push_back(b->gameobject);
+        }
+        h.runFrames(2);
+        EXPECT_EQ(h.runtime.sched.liveTaskCount(), tasksBefore + 10000);
+        for (ObjectId o : objects) scene().destroy(o);
+    }
+    h.runFrames(1);
+    EXPECT_EQ(h.runtime.sched.liveTaskCount(), tasksBefore);
+    EXPECT_EQ(h.runtime.sched.waitingCount(), tasksBefore);
+    EXPECT_EQ(scene().objectCount(), objectsBefore);
+    EXPECT_TRUE(sample.expired());
+}
+
+}  // namespace
+}  // namespace kap::test
