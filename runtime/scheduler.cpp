@@ -18,25 +18,40 @@ Scheduler::~Scheduler() {
     }
 }
 
-void Scheduler::spawn(Task task) {
+uint64_t Scheduler::spawn(Task task) {
     auto handle = task.release();
-    if (!handle) return;
+    if (!handle) return 0;
     auto* root = new TaskRoot{handle, nullptr, nextRootId_++};
+    uint64_t id = root->id;
+    roots_.emplace(id, root);
     handle.promise().root = root;
     ++liveTasks_;
     TaskRoot* prev = std::exchange(running_, root);
     handle.resume();
     running_ = prev;
-    if (handle.done()) finishRoot(root);
+    if (handle.done()) {
+        finishRoot(root);
+        return 0;
+    }
+    return id;
+}
+
+bool Scheduler::cancel(uint64_t taskId) {
+    auto it = roots_.find(taskId);
+    if (it == roots_.end() || it->second == running_ || !it->second->waiting) return false;
+    destroyRoot(it->second);
+    return true;
 }
 
 void Scheduler::finishRoot(TaskRoot* root) {
+    roots_.erase(root->id);
     root->handle.destroy();
     delete root;
     --liveTasks_;
 }
 
 void Scheduler::destroyRoot(TaskRoot* root) {
+    roots_.erase(root->id);
     root->handle.destroy();  // runs the awaiters' destructors, which unregister the wait
     delete root;
     --liveTasks_;

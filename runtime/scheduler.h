@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "runtime/ids.h"
@@ -82,8 +83,12 @@ public:
     /// Tells whether an object or action receiver is still live; a wait on a dead one starts detached.
     void setLiveness(std::function<bool(Receiver)> isAlive) { isAlive_ = std::move(isAlive); }
 
-    /// Starts an independent task: runs it at once until its first suspension.
-    void spawn(Task task);
+    /// Starts an independent task: runs it at once until its first suspension. Returns its id, or 0
+    /// when it already ended.
+    uint64_t spawn(Task task);
+    /// Ends a suspended task without resuming it; false when it is gone or is the one running.
+    bool cancel(uint64_t taskId);
+    bool taskAlive(uint64_t taskId) const { return roots_.count(taskId) != 0; }
 
     template <class M>
     void send(Receiver r, const M& msg) {
@@ -146,6 +151,7 @@ private:
     int dispatchDepth_ = 0;
     TaskRoot* running_ = nullptr;
     size_t liveTasks_ = 0;
+    std::unordered_map<uint64_t, TaskRoot*> roots_;
     uint64_t nextRootId_ = 1;
     bool draining_ = false;
 
@@ -177,6 +183,25 @@ public:
         for (auto& e : entries) a.rec.add(std::move(e));
         return a;
     }
+};
+
+/// Tasks bound to an owner, such as a screen instance: started like independent tasks, and ended
+/// with the owner if they are still suspended then.
+class BoundTasks {
+public:
+    explicit BoundTasks(Scheduler& sched) : sched_(sched) {}
+    ~BoundTasks() {
+        for (uint64_t id : ids_) sched_.cancel(id);
+    }
+    BoundTasks(const BoundTasks&) = delete;
+    BoundTasks& operator=(const BoundTasks&) = delete;
+    void spawn(Task task) {
+        if (uint64_t id = sched_.spawn(std::move(task))) ids_.push_back(id);
+    }
+
+private:
+    Scheduler& sched_;
+    std::vector<uint64_t> ids_;
 };
 
 }  // namespace kap
