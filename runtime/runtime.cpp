@@ -80,13 +80,17 @@ void Runtime::routeTouch(const TouchInput& t) {
 void Runtime::frame(double dt) {
     ++frameNumber_;
     // 1. touches
-    std::vector<TouchInput> touches;
-    touches.swap(touches_);
-    for (size_t i = 0; i < touches.size(); ++i) {
-        // A press and a release in one frame must both reach a task that records one event per wait.
-        if (i > 0) sched.runReady();
-        routeTouch(touches[i]);
+    // At most one press or release per frame: a widget's input loop sees one touch event per
+    // resumption, so a quick click's release waits for the next frame instead of being lost.
+    size_t routed = 0;
+    bool edge = false;
+    for (; routed < touches_.size(); ++routed) {
+        bool isEdge = touches_[routed].kind != TouchInput::Kind::Move;
+        if (isEdge && edge) break;
+        edge |= isEdge;
+        routeTouch(touches_[routed]);
     }
+    touches_.erase(touches_.begin(), touches_.begin() + long(routed));
     // 2. frame update
     MsgFrameUpdate update{dt};
     sched.send(kFrameReceiver, update);

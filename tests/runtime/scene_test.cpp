@@ -73,16 +73,20 @@ TEST_F(ScreenTest, TouchGoesToTheFrontmostZoneWhateverItsLayer) {
     };
     listen("behind", 40);
     ObjectId front = listen("front", 10);
-    h.press(100, 100);
-    h.moveTo(110, 110);
-    h.moveTo(300, 300);  // off the zone: cancel ends the capture
-    h.release(300, 300);
-    h.runFrames(1);
+    for (auto input : {TouchInput{TouchInput::Kind::Press, 100, 100}, TouchInput{TouchInput::Kind::Move, 110, 110},
+                       TouchInput{TouchInput::Kind::Move, 300, 300},  // off the zone: cancel ends the capture
+                       TouchInput{TouchInput::Kind::Release, 300, 300}}) {
+        h.runtime.pushTouch(input);
+        h.runFrames(1);
+    }
     EXPECT_EQ(got, (std::vector<std::string>{"front:down", "front:drag", "front:cancel"}));
     got.clear();
-    // Up goes to the zone under the finger even when the touch began elsewhere.
+    // Up goes to the zone under the finger even when the touch began elsewhere; a press and a release
+    // pushed together reach the router one frame apart.
     h.press(500, 500);
     h.release(100, 100);
+    h.runFrames(1);
+    EXPECT_TRUE(got.empty());
     h.runFrames(1);
     EXPECT_EQ(got, (std::vector<std::string>{"front:up"}));
     got.clear();

@@ -11,6 +11,8 @@ constexpr const char* kSheet = "xml_resources/sprite_main.xml";
 
 class ButtonTest : public ScreenTest {
 public:
+    using ScreenTest::h;
+    using ScreenTest::scene;
     int presses = 0;
     ButtonPtr make(int delay = Button::kDefaultSpamDelay) {
         auto b = Button::create(kSheet, "play", "HUD", 40, {}, 100, 100);
@@ -24,28 +26,31 @@ public:
     bool downShown(const ButtonPtr& b) { return scene().graphic(b->downSprite)->style.visible; }
 };
 
+// The release that completes the second tap arrives with update number `updatesAtRelease` after the
+// frame in which the first press's handler ran; says whether that second tap counted.
+bool secondTapCounts(ButtonTest& t, int delay, int updatesAtRelease) {
+    t.presses = 0;
+    auto b = t.make(delay);
+    t.h.runFrames(1);
+    t.h.tapAt(100, 100);  // the handler runs in the frame of the release
+    EXPECT_EQ(t.presses, 1);
+    t.h.runFrames(updatesAtRelease - 2);
+    t.h.press(100, 100);
+    t.h.runFrames(1);
+    t.h.release(100, 100);
+    t.h.runFrames(1);
+    bool counted = t.presses == 2;
+    t.scene().destroy(b->gameobject);
+    t.h.runFrames(1);
+    return counted;
+}
+
 TEST_F(ButtonTest, SpamDelayAcceptsTheNextPressOnlyAfterDelayPlusOneUpdates) {
     for (int delay : {25, 50, 75}) {
-        presses = 0;
-        auto b = make(delay);
-        h.runFrames(1);
-        h.press(100, 100);
-        h.release(100, 100);
-        h.runFrames(1);  // the handler runs in this frame
-        ASSERT_EQ(presses, 1);
-        // delay updates after the handler: still refused (graphics move, nothing called)
-        h.runFrames(delay - 1);
-        h.press(100, 100);
-        h.release(100, 100);
-        h.runFrames(1);
-        EXPECT_EQ(presses, 1) << "delay " << delay;
-        h.runFrames(1);  // delay + 1 updates have now arrived
-        h.tapAt(100, 100);
-        EXPECT_EQ(presses, 2) << "delay " << delay;
-        scene().destroy(b->gameobject);
-        h.runFrames(1);
+        EXPECT_FALSE(secondTapCounts(*this, delay, delay)) << "delay " << delay;
+        EXPECT_TRUE(secondTapCounts(*this, delay, delay + 1)) << "delay " << delay;
     }
-    EXPECT_EQ(h.clicks(), 6);
+    EXPECT_EQ(h.clicks(), 9);  // a refused tap plays no click
 }
 
 TEST_F(ButtonTest, ButtonMadeInTheFrameOfATapIgnoresIt) {
