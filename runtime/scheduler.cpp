@@ -251,14 +251,18 @@ void Scheduler::runReady() {
 void Scheduler::reclaim() {
     while (needReclaim_) {
         needReclaim_ = false;
-        std::vector<TaskRoot*> doomed;
+        std::vector<uint64_t> doomed;
         for (WaitRecord* rec : waiting_) {
-            if (rec->fired) continue;
+            if (rec->fired || !rec->root) continue;
             bool anyLive = false;
             for (uint32_t i = 0; i < rec->count && !anyLive; ++i) anyLive = !rec->entry(i).detached;
-            if (!anyLive) doomed.push_back(rec->root);
+            if (!anyLive) doomed.push_back(rec->root->id);
         }
-        for (TaskRoot* root : doomed) destroyRoot(root);
+        // By id: destroying one frame may end others (an owner's bound tasks).
+        for (uint64_t id : doomed) {
+            auto it = roots_.find(id);
+            if (it != roots_.end()) destroyRoot(it->second);
+        }
     }
 }
 
