@@ -10,12 +10,7 @@ Scheduler::Scheduler() : globals_(kGlobalReceiverCount), broadcastType_(msgTypeI
 
 Scheduler::~Scheduler() {
     // Destroy what is still suspended; destroying a frame unregisters its wait.
-    while (!waiting_.empty()) destroyRoot(waiting_.back()->root);
-    while (!ready_.empty()) {
-        auto* rec = ready_.front();
-        ready_.pop_front();
-        if (rec) destroyRoot(rec->root);
-    }
+    while (!roots_.empty()) destroyRoot(roots_.begin()->second);
 }
 
 uint64_t Scheduler::spawn(Task task) {
