@@ -1,0 +1,40 @@
+#pragma once
+// One player stat as a labelled bar of up to three segments: own value (with boost), equipment, fatigue.
+#include <memory>
+#include <string>
+
+#include "host/records.h"
+#include "runtime/runtime.h"
+
+namespace kap {
+
+/// Segment widths in image pixels of a bar `barWidth` pixels long; each segment starts where the previous ends.
+struct StatSegments {
+    int base = 0, equipment = 0, fatigue = 0;
+};
+StatSegments statSegments(const StatInfo& stat, float barWidth);
+/// "Name: 70", or "Name: 57 (+10)" when the boost is shown and above 0; `name` is already localized.
+std::string statLabel(const std::string& name, const StatInfo& stat, bool showTempStats);
+
+class StatBar {
+public:
+    static constexpr const char* kSheet = "xml_resources/sprite_menu.xml";
+    static constexpr const char* kBaseImage = "gfx/menu/common/stat_equipment";
+    static constexpr const char* kEquipmentImage = "gfx/menu/common/stat_player";
+    static constexpr const char* kFatigueImage = "gfx/menu/common/stat_fatigue";
+
+    /// `new` of the bar. Built once: owners show new values by destroying `gameobject` and building anew.
+    static std::shared_ptr<StatBar> create(const StatInfo& statData, bool showTempStats,
+                                           const std::string& layer = "HUD", int priority = 50,
+                                           ObjectId parent = {}, float xPos = 0, float yPos = 0);
+
+    Layer layer = Layer::HUD;
+    int priority = 50;
+    ObjectId gameobject;
+    GraphicId empty, baseSegment, equipmentSegment, fatigueSegment, label;
+    StatSegments segments;
+};
+
+using StatBarPtr = std::shared_ptr<StatBar>;
+
+}  // namespace kap
