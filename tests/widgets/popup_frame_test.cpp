@@ -1,0 +1,298 @@
+// Popup frame: building, the modal zones, the faded background, closing variants, overlapping hides,
+// the after-closing requests and the currency row.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "scripts/widgets/PopupFrame.h"
+#include "tests/fixture.h"
+
+namespace kap::test {
+namespace {
+
+/// A popup with two buttons that log their tap after hide has returned.
+class TestPopup final : public PopupFrame {
+public:
+    explicit TestPopup(PopupParams p) : PopupFrame(std::move(p)) {}
+    std::vector<std::string> log;
+    std::weak_ptr<Button> left, right;
+    ObjectId leftObject() const { return left.lock()->gameobject; }
+    ObjectId rightObject() const { return right.lock()->gameobject; }
+
+private:
+    void content() override {
+        addText("message", {0, -35 * s}, descriptionStyle(0.5f * s, 355 * s), params().base - 2);
+        ButtonPtr l = addButton("btn_green", {-60 * s, 25 * s}, params().base - 2, "buttonLeft", "MAIN_YES", s);
+        ButtonPtr r = addButton("btn_red", {60 * s, 25 * s}, params().base - 2, "buttonRight", "MAIN_NO", s);
+        left = l;
+        right = r;
+        for (auto [button, name] : {std::pair{l, "left"}, std::pair{r, "right"}}) {
+            button->onTouchUp = [self = self<TestPopup>(), name = std::string(name)]() -> Task {
+                co_await self->hide();
+                self->log.push_back(name + (rt().scene.find("TestPopup") ? " (popup still there)" : ""));
+            };
+        }
+    }
+};
+
+PopupParams params(Closing closing = Closing::FadeThenShrink) {
+    PopupParams p;
+    p.rootTag = "TestPopup";
+    p.fadedTag = "FadedBG_test";
+    p.base = 30;
+    p.box.frame = "box_medium";
+    p.closing = closing;
+    return p;
+}
+
+class PopupFrameTest : public ScreenTest {
+protected:
+    std::shared_ptr<TestPopup> open(PopupParams p) {
+        auto popup = std::make_shared<TestPopup>(std::move(p));
+        h.runtime.sched.spawn(popup->show());
+        h.runSeconds(0.7);
+        return popup;
+    }
+    void hide(const std::shared_ptr<TestPopup>& popup, bool animate = true) { h.runtime.sched.spawn(popup->hide(animate)); }
+    int count(const std::string& call) const {
+        return int(std::count(h.host.calls().begin(), h.host.calls().end(), call));
+    }
+};
+
+TEST_F(PopupFrameTest, OpensFromAFoldedRootAndFadesTheTextInAfterTheUnfold) {
+    auto popup = std::make_shared<TestPopup>(params());
+    EXPECT_FALSE(h.find("TestPopup"));  // created in show
+    h.runtime.sched.spawn(popup->show());
+    ObjectId root = h.find("TestPopup"), text = h.find("TestPopupText");
+    ASSERT_TRUE(root && text);
+    EXPECT_EQ(scene().scale(root), (Vec2{0, 1}));
+    EXPECT_EQ(h.screenPos(text), (Vec2{240, 160}));
+    EXPECT_FALSE(scene().parent(text));  // alone: the unfold does not squeeze the texts
+    h.runSeconds(0.4);
+    EXPECT_EQ(scene().alpha(text), 0);
+    h.runSeconds(0.25);
+    EXPECT_EQ(scene().scale(root), (Vec2{1, 1}));
+    EXPECT_EQ(scene().alpha(text), 1);
+}
+
+TEST_F(PopupFrameTest, ObjectsCreatedAtLoadExistBeforeShowWithTheTextOnTheRoot) {
+    PopupParams p = params();
+    p.created = Created::AtLoad;
+    auto popup = std::make_shared<TestPopup>(p);
+    ObjectId root = h.find("TestPopup"), text = h.find("TestPopupText");
+    ASSERT_TRUE(root && text && h.find("FadedBG_test"));
+    EXPECT_EQ(h.screenPos(root), (Vec2{240, 160}));
+    EXPECT_EQ(scene().scale(root), (Vec2{0, 1}));
+    EXPECT_EQ(scene().parent(text), root);
+    h.runtime.sched.spawn(popup->show());
+    EXPECT_EQ(h.find("TestPopup"), root);  // show builds on them, not on new ones
+    h.runSeconds(0.7);
+    EXPECT_EQ(scene().alpha(text), 1);
+}
+
+TEST_F(PopupFrameTest, TapOutsideClosesOnlyAPopupThatHasTheZone) {
+    for (bool tapOutside : {true, false}) {
+        PopupParams p = params();
+        p.tapOutside.present = tapOutside;
+        auto popup = open(p);
+        h.tapAt(240, 110);  // on the box, above the buttons
+        h.tapAt(20, 20);    // outside the box
+        h.runSeconds(0.5);
+        EXPECT_EQ(bool(h.find("TestPopup")), !tapOutside) << tapOutside;
+        EXPECT_TRUE(popup->log.empty());
+        if (!tapOutside) {
+            h.tap(popup->rightObject());
+            h.runSeconds(0.5);
+            EXPECT_FALSE(h.find("TestPopup"));
+        }
+    }
+}
+
+TEST_F(PopupFrameTest, NothingBehindAnOpenPopupReactsWhateverItsLayer) {
+    int pressed = 0;
+    std::vector<ButtonPtr> behind;
+    // Everything behind the popup's base 30: below it on its own layer, and on the layers under it.
+    struct Behind {
+        const char* layer;
+        int priority;
+    } cases[] = {{"POPUP", 31}, {"POPUP", 200}, {"HUD", 45}, {"MAP", 60}, {"BG", 100}};
+    for (auto [x, y] : {std::pair{240.0f, 110.0f}, std::pair{20.0f, 20.0f}, std::pair{460.0f, 300.0f}}) {
+        for (auto c : cases) {
+            auto b = Button::zone(c.layer, c.priority, {}, x, y, 30, 30);
+            b->onTouchUp = [&pressed]() -> Task {
+                ++pressed;
+                co_return;
+            };
+            behind.push_back(b);
+        }
+    }
+    h.runFrames(1);
+    auto popup = open(params());
+    for (auto [x, y] : {std::pair{240.0f, 110.0f}, std::pair{20.0f, 20.0f}, std::pair{460.0f, 300.0f}}) h.tapAt(x, y);
+    EXPECT_EQ(pressed, 0);
+    EXPECT_TRUE(h.find("TestPopup"));
+    // Once the popup is gone they work again.
+    h.tap(popup->leftObject());
+    h.runSeconds(0.5);
+    h.tapAt(20, 20);
+    EXPECT_EQ(pressed, 1);
+}
+
+TEST(PopupFrameLayout, FadedBackgroundCoversScreensOfAnyAspect) {
+    for (auto [w, hgt] : {std::pair{480, 320}, std::pair{1920, 1080}, std::pair{1024, 768}, std::pair{320, 480}}) {
+        Harness h(w, hgt);
+        auto popup = std::make_shared<TestPopup>(params());
+        h.runtime.sched.spawn(popup->show());
+        ObjectId faded = h.find("FadedBG_test");
+        auto graphics = h.runtime.scene.graphics(faded);
+        ASSERT_EQ(graphics.size(), 1u);
+        Rect r = h.runtime.scene.screenRect(graphics[0]);
+        EXPECT_NEAR(r.x, 0, 1e-3) << w << "x" << hgt;
+        EXPECT_NEAR(r.y, 0, 1e-3) << w << "x" << hgt;
+        EXPECT_NEAR(r.w, w, 1e-3) << w << "x" << hgt;
+        EXPECT_NEAR(r.h, hgt, 1e-3) << w << "x" << hgt;
+        EXPECT_EQ(h.runtime.scene.graphic(graphics[0])->style.alpha, 200);
+    }
+}
+
+TEST_F(PopupFrameTest, ClosingVariantsTakeTheirTimeAndDropTheFadedBackgroundWhenTheySay) {
+    struct Case {
+        Closing closing;
+        bool animate;
+        bool fadedAt0_2;  // faded background still there 0.2 s after hide
+        bool rootAt0_2;
+        bool rootAt0_4;
+    } cases[] = {
+        {Closing::Shrink, true, true, true, false},  // 0.25 s
+        {Closing::Shrink, false, false, false, false},
+        {Closing::FadeThenShrink, true, false, true, false},  // faded gone at 0.1 s, root at 0.35 s
+        {Closing::FadeAndShrink, true, true, true, false},    // everything at 0.35 s
+        {Closing::FadeAndShrink, false, false, false, false},
+        {Closing::None, true, false, false, false},
+    };
+    for (auto c : cases) {
+        auto popup = open(params(c.closing));
+        hide(popup, c.animate);
+        h.runSeconds(0.2);
+        std::string what = std::to_string(int(c.closing)) + (c.animate ? " animated" : " at once");
+        EXPECT_EQ(bool(h.find("FadedBG_test")), c.fadedAt0_2) << what;
+        EXPECT_EQ(bool(h.find("TestPopup")), c.rootAt0_2) << what;
+        h.runSeconds(0.2);
+        EXPECT_EQ(bool(h.find("TestPopup")), c.rootAt0_4) << what;
+        EXPECT_FALSE(h.find("TestPopupText")) << what;
+        EXPECT_FALSE(h.find("FadedBG_test")) << what;
+        EXPECT_FALSE(h.find("buttonLeft")) << what;
+    }
+}
+
+TEST_F(PopupFrameTest, TwoButtonsTappedDuringTheClosingCloseItOnce) {
+    PopupParams p = params();
+    p.routineName = "TestPopup";
+    p.resumeFlag = true;
+    p.storeKill = true;
+    p.continueMessage = true;
+    auto popup = open(p);
+    popup->resume = true;
+    Vec2 left = h.screenPos(popup->leftObject()), right = h.screenPos(popup->rightObject());
+    h.tapAt(left.x, left.y);
+    h.runFrames(2);
+    h.tapAt(right.x, right.y);  // the box is still folding
+    h.runSeconds(1);
+    EXPECT_FALSE(h.find("TestPopup"));
+    // Each button's own work follows once the popup is gone; the popup's requests are made once.
+    EXPECT_EQ(popup->log, (std::vector<std::string>{"left", "right"}));
+    EXPECT_EQ(count("MsgContinueGame"), 1);
+    EXPECT_EQ(count("killStoreRoutine"), 1);
+    EXPECT_EQ(count("resumeGame"), 1);
+    EXPECT_EQ(count("killCoroutine TestPopup"), 1);
+    EXPECT_EQ(h.runtime.sched.liveTaskCount(), 0u);
+}
+
+TEST_F(PopupFrameTest, AfterHideTheListeningTaskHasEndedAndASecondKillChangesNothing) {
+    PopupParams p = params();
+    p.routineName = "TestPopup";
+    auto popup = open(p);
+    EXPECT_EQ(h.runtime.sched.liveTaskCount(), 3u);  // listening, and the two buttons
+    h.host.killCoroutine("SomethingElse");
+    h.runFrames(1);
+    EXPECT_EQ(h.runtime.sched.liveTaskCount(), 3u);
+    h.tap(popup->leftObject());
+    h.runSeconds(0.5);
+    EXPECT_EQ(h.runtime.console.lines(), (std::vector<std::string>{"Killing TestPopup Routine..."}));
+    EXPECT_EQ(h.runtime.sched.liveTaskCount(), 0u);
+    h.host.killCoroutine("TestPopup");
+    h.runFrames(1);
+    EXPECT_EQ(h.runtime.console.lines(), (std::vector<std::string>{"Killing TestPopup Routine..."}));
+}
+
+TEST_F(PopupFrameTest, HideWhenAlreadyGoneStillResumesAndKillsByName) {
+    PopupParams p = params();
+    p.routineName = "TestPopup";
+    p.resumeFlag = true;
+    p.storeKill = true;
+    p.continueMessage = true;
+    auto popup = open(p);
+    popup->resume = true;
+    hide(popup);
+    h.runSeconds(0.5);
+    EXPECT_EQ(h.host.calls(),
+              (std::vector<std::string>{"MsgContinueGame", "killStoreRoutine", "resumeGame", "killCoroutine TestPopup"}));
+    h.host.clearCalls();
+    size_t objects = scene().objectCount();
+    hide(popup);
+    h.runFrames(1);
+    EXPECT_EQ(h.host.calls(), (std::vector<std::string>{"resumeGame", "killCoroutine TestPopup"}));
+    EXPECT_EQ(scene().objectCount(), objects);
+}
+
+TEST_F(PopupFrameTest, CurrencyRowShowsBalanceLessThisPlaysRewardsAndFollowsUpdates) {
+    h.host.addGoldCoins(1000);
+    h.host.addPlatinumCoins(30);
+    h.host.updateGoldRewardCoins(200);
+    h.host.updatePlatinumRewardCoins(5);
+    PopupParams p = params();
+    p.routineName = "TestPopup";
+    p.currencyRow = true;
+    auto popup = std::make_shared<TestPopup>(p);
+    h.runtime.sched.spawn(popup->show());
+    ObjectId row = h.find("totalCoinObj");
+    ASSERT_TRUE(row);
+    auto texts = [&] {
+        std::vector<std::string> out;
+        for (GraphicId g : scene().graphics(row))
+            if (auto* gr = scene().graphic(g); gr->kind == GraphicKind::Text) out.push_back(gr->text->text);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    EXPECT_EQ(texts(), (std::vector<std::string>{"1000", "30"}));
+    EXPECT_EQ(scene().alpha(row), 0);
+    h.runSeconds(1);
+    EXPECT_EQ(scene().alpha(row), 1);
+    h.runSeconds(1);
+    EXPECT_EQ(h.screenPos(row), (Vec2{30, 290}));  // 30·s in from the bottom-left corner
+    h.host.addGoldCoins(50);
+    h.host.addPlatinumCoins(2);
+    EXPECT_EQ(texts(), (std::vector<std::string>{"1050", "32"}));
+    EXPECT_EQ(h.runtime.sched.liveTaskCount(), 3u);  // the update did not end the listening wait
+    hide(popup);
+    h.runSeconds(0.5);
+    h.host.addGoldCoins(1);  // after the popup: nobody listens, nothing breaks
+    EXPECT_EQ(h.runtime.sched.liveTaskCount(), 0u);
+}
+
+TEST_F(PopupFrameTest, CloseButtonSitsByTheBoxTopAndMayResumeFirst) {
+    PopupParams p = params();
+    p.closeButton = PopupCloseButton::fromTop(10, 1.0f);
+    p.closeButton.closeResumes = true;
+    p.resumeFlag = true;
+    auto popup = open(p);
+    ObjectId close = popup->closeButton()->gameobject;
+    EXPECT_EQ(h.screenPos(close), (Vec2{240 - 175, 160 - 170 / 2 + 10}));
+    h.tap(close);
+    h.runSeconds(0.5);
+    EXPECT_FALSE(h.find("TestPopup"));
+    EXPECT_EQ(h.host.calls(), (std::vector<std::string>{"resumeGame"}));
+}
+
+}  // namespace
+}  // namespace kap::test
