@@ -162,7 +162,9 @@ void Scheduler::dropReceiver(Receiver r) {
         l.entry->detached = true;
         if (slot && l.type == broadcastType_) --slot->frameCount;
         l.entry = nullptr;
-        needReclaim_ = true;
+        // A wait that already fired resumes anyway (a completed action drops its receiver right after
+        // delivering), so only an unfired one may have become unreachable.
+        if (!l.rec->fired) needReclaim_ = true;
     }
     if (dispatchDepth_ > 0) {
         dirtyReceivers_.push_back(r);
@@ -183,9 +185,13 @@ void Scheduler::deliver(Receiver r, MsgTypeId type, const void* msg) {
     if (!first || first->empty()) return;
     ++dispatchDepth_;
     size_t n = first->size();
+    std::vector<SlotListeners>* table = r.kind() == Receiver::Kind::Object   ? &objects_
+                                        : r.kind() == Receiver::Kind::Action ? &actions_
+                                                                             : nullptr;
+    const uint32_t index = r.index();
     for (size_t i = 0; i < n; ++i) {
-        // Re-fetch: a handler may create objects, which can grow the slot tables.
-        Listener l = (*listFor(r, false))[i];
+        // Re-fetch: a handler may start tasks, which can grow the slot tables and this list.
+        Listener l = table ? (*table)[index].list[i] : globals_[index][i];
         if (!l.entry || l.type != type || !(l.entry->receiver == r)) continue;
         if (!l.entry->handler || l.entry->handler(msg)) fire(l.rec);
     }
@@ -225,6 +231,7 @@ void Scheduler::compact() {
 void Scheduler::resume(WaitRecord* rec) {
     TaskRoot* root = rec->root;
     auto handle = rec->handle;
+    rec->fired = false;  // already off the ready queue: nothing there to clear
     unregisterWait(rec);
     TaskRoot* prev = std::exchange(running_, root);
     handle.resume();
