@@ -138,6 +138,11 @@ void Scene::destroy(ObjectId id) {
     destroyIndex(id.index);
 }
 
+void Scene::clear() {
+    for (uint32_t i = 0; i < objects_.size(); ++i)
+        if (objects_[i].alive && objects_[i].parent == ~0u) destroy(idOf(i));
+}
+
 void Scene::destroyIndex(uint32_t index) {
     // Children first; iterative over siblings, recursive over depth (scene trees are shallow).
     while (objects_[index].firstChild != ~0u) {

@@ -95,6 +95,7 @@ public:
     // Objects
     ObjectId create(std::string_view tag = {}, ObjectId parent = {});
     void destroy(ObjectId id);  // destroys the subtree; a dead id does nothing
+    void clear();               // destroys every live object
     bool alive(ObjectId id) const;
     ObjectId find(std::string_view tag) const;  // the most recently created live object with the tag
     void setTag(ObjectId id, std::string_view tag);

@@ -160,6 +160,8 @@ void ReferenceHost::quitGame(const std::string& menu) {
     log("quitGame " + menu);
     paused_ = false;
     goldReward_ = platinumReward_ = goldEarned_ = platinumEarned_ = 0;
+    // Ending play takes down what it showed: the play itself and the pause or results menu over it.
+    rt_.scene.clear();
     auto it = screenModules_.find(menu);
     if (it != screenModules_.end()) rt_.modules.start(it->second);
     else rt_.console.print("No screen for " + menu);
@@ -229,6 +231,7 @@ void ReferenceHost::restartGame() {
     log("restartGame");
     paused_ = false;
     goldReward_ = platinumReward_ = goldEarned_ = platinumEarned_ = 0;
+    rt_.scene.clear();  // the round starts afresh, without the menu that asked for it
 }
 void ReferenceHost::setCurrentVenue(int venueId) {
     log(fmt::format("setCurrentVenue {}", venueId));
