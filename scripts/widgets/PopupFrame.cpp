@@ -159,13 +159,15 @@ Task PopupFrame::show() {
 Task PopupFrame::open() {
     auto& actions = rt().actions;
     const PopupOpening& o = params_.opening;
-    ActionId unfold = actions.scaleBy(root_, 1, 0, o.unfold, Ease::BackOut);
-    if (!o.waitUnfold) co_return;
-    co_await ActionHelper::waitForAction(unfold);
+    co_await ActionHelper::waitForAction(startUnfold());
     if (currency_) actions.alphaBy(currency_, 1, o.currencyFade, Ease::BackOut);
     if (o.textFade > 0) co_await ActionHelper::waitForAction(actions.alphaBy(text_, 1, o.textFade, Ease::QuadOut));
     if (params_.swallow.enableAfterOpening || !params_.swallow.enabledWhileOpening)
         rt().scene.setZoneEnabled(swallowZone_, true);
+}
+
+ActionId PopupFrame::startUnfold() {
+    return rt().actions.scaleBy(root_, 1, 0, params_.opening.unfold, Ease::BackOut);
 }
 
 Scheduler::WaitAwaiter PopupFrame::listeningWait(std::vector<WaitEntry> own) {
@@ -209,6 +211,7 @@ Task PopupFrame::hide(bool animate) {
         closing_ = false;
         if (params_.continueMessage) game().sendContinueGame();
         if (params_.storeKill) game().killStoreRoutine();
+        co_await closed();
     }
     if (params_.resumeFlag && resume) game().resumeGame();
     if (!params_.routineName.empty()) game().killCoroutine(params_.routineName);

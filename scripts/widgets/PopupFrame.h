@@ -25,12 +25,14 @@
 // - Box, close button, zones: their structs below; a popup that needs a button's handler changed (the
 //   close button setting the resume flag first, or doing more after `hide`) uses `closeResumes` or
 //   replaces `closeButton()->onTouchUp` in `content()`.
-// - Opening variants: PopupOpening (unfold time, text fade time or no text fade, not waiting for the
-//   unfold); a popup with a wholly different opening overrides `open()`.
+// - Opening variants: PopupOpening (unfold time, text fade time or no text fade); a show that returns
+//   at once (the help page) calls `build()` and `startUnfold()`; a wholly different opening overrides
+//   `open()`.
 // - Closing: Shrink, FadeThenShrink, FadeAndShrink, None; Closing::Own calls the popup's `closeOwn`,
 //   which animates and destroys, reusing the steps below (`shrinkRoot`, `fadeTexts`, `destroy`). The
 //   frame still does the lookup, the already-gone case, overlapping hides and the after-closing
-//   requests (continue message, store kill, resume flag, kill by name) for every variant.
+//   requests (continue message, store kill, resume flag, kill by name) for every variant. Work of the
+//   popup's own that follows a closing (the help page's close handler) goes in `closed()`.
 // - `animate`: every popup's `hide(animate)`; those whose hide takes no flag call `hide()`.
 // - Listening wait: a routine name makes `show()` end with `listen()`. Its entries are the currency
 //   row's MsgUpdateStoreCurrency refresh (when the row exists), then the popup's `listenEntries()`,
@@ -100,7 +102,6 @@ struct PopupTapOutside {
 
 struct PopupOpening {
     double unfold = 0.45;     // root scale by (+1, 0), back ease-out
-    bool waitUnfold = true;   // false: only start the unfold (nothing else follows it)
     double textFade = 0.15;   // text object alpha by +1, quadratic ease-out; 0: the text is not faded
     double currencyFade = 0.45;  // currency row alpha by +1, back ease-out, after the unfold, not waited for
 };
@@ -149,6 +150,8 @@ public:
     // The steps of show, for popups that run them themselves.
     void build();
     virtual Task open();
+    /// Starts the root's unfold and returns its tween.
+    ActionId startUnfold();
     Task listen();
     /// One listening wait: currency refresh, `own`, then the kill entry (last).
     Scheduler::WaitAwaiter listeningWait(std::vector<WaitEntry> own = {});
@@ -180,6 +183,8 @@ protected:
     virtual std::vector<WaitEntry> listenEntries() { return {}; }
     /// Closing::Own: animate (when `animate`) and destroy; runs only when the root was found.
     virtual Task closeOwn(const PopupObjects& found, bool animate);
+    /// After a hide that found and closed the popup, before the resume request and the kill by name.
+    virtual Task closed() { co_return; }
 
     template <class T>
     std::shared_ptr<T> self() {
