@@ -18,6 +18,7 @@ HostConfig testHostConfig() {
     HostConfig c;
     c.profilePath = ":memory:";
     c.dataDir = std::string(KAP_SOURCE_ASSETS) + "/data";
+    c.startingGold = c.startingPlatinum = 0;  // tests give the player what they need
     return c;
 }
 

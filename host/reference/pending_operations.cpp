@@ -107,46 +107,6 @@ int ReferenceHost::isPowerupActivated(const StoreItem& /*item*/) {
 void ReferenceHost::togglePowerUp(const StoreItem& /*item*/, bool /*on*/) {
     pending("togglePowerUp");
 }
-StatInfo ReferenceHost::getPowerStatInfo(bool /*inPlay*/) {
-    pending("getPowerStatInfo");
-    return {};
-}
-StatInfo ReferenceHost::getContactStatInfo(bool /*inPlay*/) {
-    pending("getContactStatInfo");
-    return {};
-}
-StatInfo ReferenceHost::getVisionStatInfo(bool /*inPlay*/) {
-    pending("getVisionStatInfo");
-    return {};
-}
-double ReferenceHost::playerTotalPower() {
-    pending("playerTotalPower");
-    return 0;
-}
-double ReferenceHost::playerTotalContact() {
-    pending("playerTotalContact");
-    return 0;
-}
-double ReferenceHost::playerTotalVision() {
-    pending("playerTotalVision");
-    return 0;
-}
-std::vector<VenueInfo> ReferenceHost::getPlayerVenues() {
-    pending("getPlayerVenues");
-    return {};
-}
-VenueInfo ReferenceHost::getVenueInfo(int /*venueId*/) {
-    pending("getVenueInfo");
-    return {};
-}
-bool ReferenceHost::purchaseVenue(int /*venueId*/) {
-    pending("purchaseVenue");
-    return false;
-}
-int ReferenceHost::allMissionsCompleted(int /*venueId*/) {
-    pending("allMissionsCompleted");
-    return 0;
-}
 MinigameInfo ReferenceHost::getMinigameInfo(int /*minigameId*/) {
     pending("getMinigameInfo");
     return {};
@@ -170,9 +130,6 @@ int ReferenceHost::useFatiguePowerUp() {
 bool ReferenceHost::rejuvenatePlayer(double /*cost*/) {
     pending("rejuvenatePlayer");
     return false;
-}
-void ReferenceHost::sendPlayerFatigue() {
-    pending("sendPlayerFatigue");
 }
 const MissionControl& ReferenceHost::getMissionControl() {
     pending("getMissionControl");

@@ -45,6 +45,7 @@ bool ProfileStore::open(const std::string& path) {
     if (db_) sqlite3_close(db_);
     db_ = nullptr;
     error_.clear();
+    created_ = false;
     if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
         return fail("cannot open profile " + path + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory"));
     sqlite3_busy_timeout(db_, 2000);
@@ -55,6 +56,7 @@ bool ProfileStore::open(const std::string& path) {
                     "); it was not changed");
     auto version = queryInt("PRAGMA user_version");
     if (!version) return fail("profile " + path + ": cannot read its version");
+    created_ = *version == 0;
     if (*version > schemaVersion())
         return fail("profile " + path + " was written by a newer version (schema " + std::to_string(*version) +
                     ", this build knows " + std::to_string(schemaVersion()) + "); it was not changed");
@@ -142,6 +144,64 @@ bool ProfileStore::creditGrant(const std::string& txnId, int64_t goldDelta, int6
         if (g < 0 || p < 0) return false;
         return exec("UPDATE wallet SET gold = ?, platinum = ? WHERE id = 1", {std::to_string(g), std::to_string(p)});
     });
+}
+
+std::vector<std::pair<int, int>> ProfileStore::equippedItems() {
+    std::vector<std::pair<int, int>> out;
+    if (!db_) return out;
+    Stmt st;
+    if (sqlite3_prepare_v2(db_, "SELECT category, item_id FROM items WHERE equipped = 1 ORDER BY category, item_id",
+                           -1, &st.s, nullptr) != SQLITE_OK)
+        return out;
+    while (sqlite3_step(st.s) == SQLITE_ROW) out.emplace_back(sqlite3_column_int(st.s, 0), sqlite3_column_int(st.s, 1));
+    return out;
+}
+
+ProfileStore::VenueState ProfileStore::venue(int venueId) {
+    VenueState v;
+    if (!db_) return v;
+    Stmt st;
+    if (sqlite3_prepare_v2(db_,
+                           "SELECT purchased, challenge_unlocked, challenge_complete FROM venues WHERE venue_id = ?",
+                           -1, &st.s, nullptr) != SQLITE_OK)
+        return v;
+    sqlite3_bind_int(st.s, 1, venueId);
+    if (sqlite3_step(st.s) == SQLITE_ROW) {
+        v.purchased = sqlite3_column_int(st.s, 0) != 0;
+        v.challengeUnlocked = sqlite3_column_int(st.s, 1) != 0;
+        v.challengeComplete = sqlite3_column_int(st.s, 2) != 0;
+    }
+    return v;
+}
+
+ProfileStore::VenuePurchase ProfileStore::purchaseVenue(int venueId, int64_t goldPrice, int64_t platinumPrice) {
+    if (goldPrice < 0 || platinumPrice < 0) return VenuePurchase::Failed;
+    VenuePurchase result = VenuePurchase::Failed;
+    const std::string id = std::to_string(venueId);
+    bool committed = transaction([&] {
+        if (queryInt("SELECT purchased FROM venues WHERE venue_id = ?", {id}).value_or(0) != 0) {
+            result = VenuePurchase::AlreadyOwned;
+            return false;
+        }
+        int64_t g = gold() - goldPrice, p = platinum() - platinumPrice;
+        if (g < 0 || p < 0) {
+            result = VenuePurchase::CannotPay;
+            return false;
+        }
+        result = VenuePurchase::Failed;
+        return exec("UPDATE wallet SET gold = ?, platinum = ? WHERE id = 1", {std::to_string(g), std::to_string(p)}) &&
+               exec("INSERT INTO venues(venue_id, purchased) VALUES(?, 1)"
+                    " ON CONFLICT(venue_id) DO UPDATE SET purchased = 1",
+                    {id});
+    });
+    return committed ? VenuePurchase::Bought : result;
+}
+
+bool ProfileStore::setVenueChallenge(int venueId, bool unlocked, bool complete) {
+    return exec("INSERT INTO venues(venue_id, challenge_unlocked, challenge_complete) VALUES(?, ?, ?)"
+                " ON CONFLICT(venue_id) DO UPDATE SET challenge_unlocked = excluded.challenge_unlocked,"
+                " challenge_complete = excluded.challenge_complete",
+                {std::to_string(venueId), unlocked ? "1" : "0", complete ? "1" : "0"});
 }
 
 std::string ProfileStore::setting(const std::string& key, const std::string& fallback) {

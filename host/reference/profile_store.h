@@ -4,6 +4,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 struct sqlite3;
 
@@ -22,6 +24,8 @@ public:
     bool isOpen() const { return db_ != nullptr; }
     const std::string& error() const { return error_; }
     static int schemaVersion();
+    /// The last `open` made a new profile (there was none at the path).
+    bool created() const { return created_; }
 
     int64_t gold();
     int64_t platinum();
@@ -29,6 +33,19 @@ public:
     bool changeCoins(int64_t goldDelta, int64_t platinumDelta);
     /// Credits a grant once: a repeated transaction id changes nothing and returns false.
     bool creditGrant(const std::string& txnId, int64_t goldDelta, int64_t platinumDelta);
+
+    /// (category, item id) of every item worn.
+    std::vector<std::pair<int, int>> equippedItems();
+
+    /// A venue's saved state; a venue never saved has every flag false.
+    struct VenueState {
+        bool purchased = false, challengeUnlocked = false, challengeComplete = false;
+    };
+    VenueState venue(int venueId);
+    enum class VenuePurchase { Bought, AlreadyOwned, CannotPay, Failed };
+    /// Takes the price and marks the venue purchased, in one transaction; anything but Bought changes nothing.
+    VenuePurchase purchaseVenue(int venueId, int64_t goldPrice, int64_t platinumPrice);
+    bool setVenueChallenge(int venueId, bool unlocked, bool complete);
 
     std::string setting(const std::string& key, const std::string& fallback = {});
     void setSetting(const std::string& key, const std::string& value);
@@ -48,6 +65,7 @@ private:
     bool fail(const std::string& why);
     sqlite3* db_ = nullptr;
     std::string error_;
+    bool created_ = false;
 };
 
 }  // namespace kap

@@ -73,6 +73,10 @@ ReferenceHost::ReferenceHost(Runtime& runtime, const HostConfig& config) : rt_(r
         profile_.open(":memory:");
     }
     if (!config.dataDir.empty()) loadTexts(config.dataDir + "/texts.tsv");
+    if (!config.dataDir.empty()) venues_ = loadVenueTable(config.dataDir + "/venues.tsv", rt_.console);
+    // Keyed like any grant, so a new profile is given its starting coins once.
+    if (profile_.created() && (config.startingGold > 0 || config.startingPlatinum > 0))
+        profile_.creditGrant("starting-balance", config.startingGold, config.startingPlatinum);
     screenModules_ = {
         {"main_menu", "MainMenu"},
         {"options", "Options"},
@@ -175,16 +179,10 @@ void ReferenceHost::pushMenu(const std::string& menu) {
 // ---- Popups ------------------------------------------------------------------------------------
 
 void ReferenceHost::showQuitGamePrompt(Args a) { startScreen("showQuitGamePrompt", std::move(a)); }
-void ReferenceHost::showNoMoneyPrompt(Args a) { startScreen("showNoMoneyPrompt", std::move(a)); }
-void ReferenceHost::showNoGoldMoneyPrompt(Args a) { startScreen("showNoGoldMoneyPrompt", std::move(a)); }
-void ReferenceHost::showBuyPremiumPopup(Args a) { startScreen("showBuyPremiumPopup", std::move(a)); }
-void ReferenceHost::showVenuePopup(Args a) { startScreen("showVenuePopup", std::move(a)); }
-void ReferenceHost::showChallengerPopup(Args a) { startScreen("showChallengerPopup", std::move(a)); }
 void ReferenceHost::showMinigamePopup(Args a) { startScreen("showMinigamePopup", std::move(a)); }
 void ReferenceHost::showSkipWaitTimePrompt(Args a) { startScreen("showSkipWaitTimePrompt", std::move(a)); }
 void ReferenceHost::showRejuvenatePrompt(Args a) { startScreen("showRejuvenatePrompt", std::move(a)); }
 void ReferenceHost::showFatigueInfo(Args a) { startScreen("showFatigueInfo", std::move(a)); }
-void ReferenceHost::showObjectiveSummary(Args a) { startScreen("showObjectiveSummary", std::move(a)); }
 void ReferenceHost::showPowerUpSummary(Args a) { startScreen("showPowerUpSummary", std::move(a)); }
 void ReferenceHost::showPowerUpInfo(Args a) { startScreen("showPowerUpInfo", std::move(a)); }
 void ReferenceHost::showPopupPowerupInfo(Args a) { startScreen("showPopupPowerupInfo", std::move(a)); }
@@ -232,10 +230,6 @@ void ReferenceHost::restartGame() {
     paused_ = false;
     goldReward_ = platinumReward_ = goldEarned_ = platinumEarned_ = 0;
     rt_.scene.clear();  // the round starts afresh, without the menu that asked for it
-}
-void ReferenceHost::setCurrentVenue(int venueId) {
-    log(fmt::format("setCurrentVenue {}", venueId));
-    currentVenue_ = venueId;
 }
 int ReferenceHost::getLevelId() { return currentVenue_; }
 
@@ -294,13 +288,6 @@ void ReferenceHost::updatePlatinumRewardCoins(double amount) {
 }
 double ReferenceHost::getGoldCoinsEarned() { return goldEarned_; }
 double ReferenceHost::getPlatinumCoinsEarned() { return platinumEarned_; }
-bool ReferenceHost::convertPlatinumToGold(double platinum, double gold) {
-    log("convertPlatinumToGold " + formatNumber(platinum) + " " + formatNumber(gold));
-    if (platinum <= 0 || gold <= 0) return false;
-    bool ok = profile_.changeCoins(int64_t(gold), -int64_t(platinum));
-    if (ok) currencyChanged();
-    return ok;
-}
 
 // ---- Player ------------------------------------------------------------------------------------
 

@@ -9,6 +9,7 @@
 
 #include "host/game_host.h"
 #include "host/reference/profile_store.h"
+#include "host/reference/venue_data.h"
 
 namespace kap {
 
@@ -19,6 +20,8 @@ struct HostConfig {
     std::string profilePath = ":memory:";
     std::string dataDir;  // folder of texts.tsv and the other data files
     double menuScale = 0;  // 0: derived from the screen, min(W/480, H/320)
+    // Coins a new profile starts with: enough for the first gold venue, not yet for a platinum one.
+    int64_t startingGold = 600, startingPlatinum = 10;
 };
 
 class ReferenceHost : public GameHost {
@@ -35,6 +38,11 @@ public:
     std::map<std::string, std::string>& screenModules() { return screenModules_; }
     bool profileFallback() const { return profileFallback_; }
     void setText(const std::string& key, const std::string& text) { texts_[key] = text; }
+    /// The venues as the data file gave them (list position = id).
+    const std::vector<VenueData>& venueTable() const { return venues_; }
+    void setVenueTable(std::vector<VenueData> venues) { venues_ = std::move(venues); }
+    /// Saves a venue's challenge state; winning it shows the venues that unlock after it.
+    void setVenueChallenge(int venueId, bool unlocked, bool complete);
 
     void loadMenu(const std::string& menu) override;
     void quitGame(const std::string& menu) override;
@@ -165,6 +173,14 @@ private:
     void loadTexts(const std::string& file);
     void currencyChanged();
     void pending(const std::string& op);
+    // Venues (venues.cpp)
+    const VenueData* venueData(int venueId, const char* op);
+    VenueInfo venueRecord(const VenueData& v);
+    // Player stats and fatigue (player_stats.cpp)
+    StatInfo statInfo(int stat, bool inPlay);
+    double ownStat(int stat);
+    double equipmentStat(int stat);
+    double playerFatigue();
 
     Runtime& rt_;
     HostConfig config_;
@@ -174,6 +190,7 @@ private:
     std::map<std::string, std::string> screenModules_;
     std::unordered_map<std::string, std::string> texts_;
     std::map<uint64_t, std::unique_ptr<PlayerFigure>> figures_;
+    std::vector<VenueData> venues_;
     // The current play
     double goldReward_ = 0, platinumReward_ = 0;
     double goldEarned_ = 0, platinumEarned_ = 0;
