@@ -1,26 +1,208 @@
-// kapwin: for now, plays the main menu headless and prints what it did.
+// kapwin: the game's screens in a window, or headless: a scripted run with screenshots, or the tour.
+#include <SDL.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
-#include "host/reference/reference_host.h"
-#include "runtime/runtime.h"
-#include "scripts/module.h"
+#include "app/script.h"
+#include "app/session.h"
+#include "app/shots.h"
+#include "platform/sdl/audio.h"
+#include "platform/sdl/input.h"
+#include "platform/sdl/renderer.h"
 
-int main() {
-    using namespace kap;
-    RuntimeConfig rc;
-    rc.assetRoots = {KAP_GENERATED_ASSETS, KAP_SOURCE_ASSETS};
-    rc.fontList = std::string(KAP_SOURCE_ASSETS) + "/fonts/fonts.txt";
-    Runtime runtime(rc);
-    runtime.console.setEcho(true);
-    HostConfig hc;
-    hc.dataDir = std::string(KAP_SOURCE_ASSETS) + "/data";
-    ReferenceHost host(runtime, hc);
-    setGame(&host);
-    registerScriptModules(runtime.modules);
-    host.loadMenu("main_menu");
-    for (int i = 0; i < 120; ++i) runtime.frame(1.0 / 60.0);
-    std::printf("Main menu built: %zu objects, %zu graphics drawn, %zu button tasks.\n", runtime.scene.objectCount(),
-                runtime.scene.drawList().size(), runtime.sched.liveTaskCount());
-    for (auto& call : host.calls()) std::printf("host: %s\n", call.c_str());
-    return 0;
+namespace {
+
+using namespace kap;
+using namespace kap::app;
+
+const char* kUsage =
+    "usage: kapwin [options]\n"
+    "  (no options)        a window on the main menu; with no display (DISPLAY and WAYLAND_DISPLAY unset)\n"
+    "                      the tour: a PNG of every screen and index.html, in ./tour\n"
+    "  --size WxH          screen size in pixels (default 480x320; the menu scale is min(W/480, H/320))\n"
+    "  --profile PATH      the player's profile (default $XDG_DATA_HOME/kapwin/profile.db or\n"
+    "                      ~/.local/share/kapwin/profile.db; headless runs use a temporary one)\n"
+    "  --record FILE       write the window's input as a script that replays it\n"
+    "  --headless          no window: play --script, or else make the tour\n"
+    "  --script FILE       play an input script (format in the README) at 1/60 s per frame\n"
+    "  --shots DIR         where a script's screenshots go (default ./shots)\n"
+    "  --tour DIR          make the tour into DIR\n"
+    "  --print-calls       print the host operations the screens asked for, on exit\n";
+
+struct Options {
+    std::optional<std::pair<int, int>> size;
+    std::string profile, record, script, shots = "shots", tour;
+    bool headless = false, printCalls = false, tourAsked = false;
+};
+
+bool parseOptions(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "kapwin: %s needs a value\n", a.c_str());
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            std::exit(0);
+        } else if (a == "--size") {
+            if (!value(v)) return false;
+            if (!(o.size = parseSize(v))) {
+                std::fprintf(stderr, "kapwin: --size wants WxH, for example 960x640 (got '%s')\n", v.c_str());
+                return false;
+            }
+        } else if (a == "--profile") {
+            if (!value(o.profile)) return false;
+        } else if (a == "--record") {
+            if (!value(o.record)) return false;
+        } else if (a == "--script") {
+            if (!value(o.script)) return false;
+        } else if (a == "--shots") {
+            if (!value(o.shots)) return false;
+        } else if (a == "--tour") {
+            if (!value(o.tour)) return false;
+            o.tourAsked = true;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--print-calls") {
+            o.printCalls = true;
+        } else {
+            std::fprintf(stderr, "kapwin: unknown option '%s'\n%s", a.c_str(), kUsage);
+            return false;
+        }
+    }
+    return true;
+}
+
+void printCalls(Session& s) {
+    for (auto& call : s.host.calls()) std::printf("host: %s\n", call.c_str());
+}
+
+int runScript(const Options& o, SessionConfig config) {
+    std::string error;
+    auto script = loadScript(o.script, error);
+    if (!script) {
+        std::fprintf(stderr, "kapwin: %s\n", error.c_str());
+        return 2;
+    }
+    if (!o.size && script->size) config.width = script->size->first, config.height = script->size->second;
+    Session s(config);
+    Camera camera(s);
+    ScriptPlayer player(s, [&](const std::string& name) {
+        std::string file = o.shots + "/" + name + ".png", why;
+        if (!camera.shoot(file, why)) {
+            std::fprintf(stderr, "kapwin: screenshot %s: %s\n", file.c_str(), why.c_str());
+            return false;
+        }
+        std::printf("Screenshot %s\n", file.c_str());
+        return true;
+    });
+    bool ok = player.run(*script);
+    if (o.printCalls) printCalls(s);
+    return ok ? 0 : 1;
+}
+
+int runWindow(const Options& o, SessionConfig config) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "kapwin: no window (%s); making the tour instead\n", SDL_GetError());
+        return runTour(config, o.tour.empty() ? "tour" : o.tour) == 0 ? 0 : 1;
+    }
+    SDL_Window* window = SDL_CreateWindow("Kapwin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
+                                          config.height, SDL_WINDOW_ALLOW_HIGHDPI);
+    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC) : nullptr;
+    if (window && !renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) {
+        std::fprintf(stderr, "kapwin: no window (%s); making the tour instead\n", SDL_GetError());
+        if (window) SDL_DestroyWindow(window);
+        SDL_Quit();
+        return runTour(config, o.tour.empty() ? "tour" : o.tour) == 0 ? 0 : 1;
+    }
+    int outW = config.width, outH = config.height;
+    SDL_GetRendererOutputSize(renderer, &outW, &outH);
+    config.width = outW, config.height = outH;  // W and H are the drawable's pixels
+    int result = 0;
+    {
+        Session s(config);
+        sdl::MixerSound sound(s.runtime.assets, s.runtime.console, [&s] { return s.host.isSoundOn() == 1; });
+        sound.open();
+        s.runtime.setSoundPlayer(&sound);
+        sdl::Renderer draw(renderer, s.runtime);
+        sdl::MouseTouch mouse;
+        mouse.setMapping(float(outW) / float(std::max(1, config.width)) * 1.0f, float(outH) / float(std::max(1, config.height)), 0, 0);
+        int winW = 0, winH = 0;
+        SDL_GetWindowSize(window, &winW, &winH);
+        mouse.setMapping(float(outW) / float(std::max(1, winW)), float(outH) / float(std::max(1, winH)), winW, winH);
+        Recorder recorder;
+        if (!o.record.empty() && !recorder.open(o.record, config.width, config.height))
+            std::fprintf(stderr, "kapwin: cannot write %s; not recording\n", o.record.c_str());
+        recorder.command(s.runtime.frameNumber(), "menu main_menu");
+        s.host.loadMenu("main_menu");
+        // Fixed steps of 1/60 s, as many as real time asks for: a recording replays frame for frame.
+        uint64_t last = SDL_GetPerformanceCounter();
+        double freq = double(SDL_GetPerformanceFrequency()), owed = 0;
+        bool running = true;
+        while (running) {
+            SDL_Event e;
+            while (SDL_PollEvent(&e)) {
+                if (e.type == SDL_QUIT) running = false;
+                if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE) running = false;
+                if (auto touch = mouse.translate(e)) {
+                    recorder.touch(s.runtime.frameNumber(), *touch);
+                    s.runtime.pushTouch(*touch);
+                }
+            }
+            uint64_t now = SDL_GetPerformanceCounter();
+            owed = std::min(owed + double(now - last) / freq, 0.25);  // after a stall, catch up a little only
+            last = now;
+            while (owed >= kDt) {
+                s.step();
+                owed -= kDt;
+            }
+            draw.draw(s.time());
+            SDL_RenderPresent(renderer);
+            SDL_Delay(1);
+        }
+        if (o.printCalls) printCalls(s);
+        s.runtime.setSoundPlayer(nullptr);
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return result;
+}
+
+bool haveDisplay() {
+    const char* x = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (w && *w);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    if (!parseOptions(argc, argv, o)) return 2;
+    SessionConfig config = defaultSessionConfig();
+    config.echoConsole = true;
+    if (o.size) config.width = o.size->first, config.height = o.size->second;
+    bool headless = o.headless || !o.script.empty() || o.tourAsked || !haveDisplay();
+    if (!o.script.empty()) {
+        if (!o.profile.empty()) config.profilePath = o.profile;
+        return runScript(o, config);
+    }
+    if (headless) {
+        if (!o.profile.empty()) config.profilePath = o.profile;
+        std::string dir = o.tour.empty() ? "tour" : o.tour;
+        return runTour(config, dir) == 0 ? 0 : 1;
+    }
+    config.profilePath = o.profile.empty() ? userProfilePath() : o.profile;
+    return runWindow(o, config);
 }

@@ -1,0 +1,139 @@
+#include "app/shots.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+
+#include <fmt/format.h>
+
+namespace kap::app {
+
+Camera::Camera(Session& session) : s_(session), offscreen_(session.runtime.width(), session.runtime.height()) {
+    if (offscreen_.ok()) renderer_ = std::make_unique<sdl::Renderer>(offscreen_.renderer(), session.runtime);
+}
+
+bool Camera::draw() {
+    if (!renderer_) return false;
+    renderer_->draw(s_.time());
+    return true;
+}
+
+bool Camera::shoot(const std::string& file, std::string& error) {
+    if (!draw()) {
+        error = std::string("no offscreen renderer: ") + SDL_GetError();
+        return false;
+    }
+    return offscreen_.savePng(file, error);
+}
+
+Args tourArguments(const std::string& module, Session& session) {
+    auto& scene = session.runtime.scene;
+    // Effect modules animate an object the host gives them; the tour gives one at the screen centre.
+    auto object = [&]() {
+        ObjectId o = scene.create("TourObject");
+        scene.setPosition(o, {float(session.runtime.width()) / 2, float(session.runtime.height()) / 2});
+        return o;
+    };
+    static const std::map<std::string, std::function<Args(std::function<ObjectId()>)>> table = {
+        {"MinigamePopup", [](auto) { return Args{1.0}; }},
+        {"SkipWaitTimePrompt", [](auto) { return Args{1.0, 125.0, 5.0}; }},
+        {"MinigameResultsMenu", [](auto) { return Args{1.0, 1.0, 0.0}; }},
+        {"VenuePopup", [](auto) { return Args{0.0}; }},
+        {"ChallengerPopup", [](auto) { return Args{0.0}; }},
+        {"ChallengeResultsMenu", [](auto) { return Args{1.0, 1.0}; }},
+        {"NoMoneyPrompt", [](auto) { return Args{0.0}; }},
+        {"NoGoldMoneyPrompt", [](auto) { return Args{0.0}; }},
+        {"BuyPremiumPopup", [](auto) { return Args{0.0}; }},
+        {"QuitGamePrompt", [](auto) { return Args{std::string("main_menu")}; }},
+        {"HelpScreen", [](auto) { return Args{std::string("main_01")}; }},
+        {"PowerUpSummary", [](auto) { return Args{0.0}; }},
+        {"ObjectiveSummary", [](auto) { return Args{0.0}; }},
+        {"FacebookPrompt", [](auto) { return Args{true}; }},
+        {"SocialPopup", [](auto) { return Args{true}; }},
+        {"timer", [](auto obj) { return Args{obj()}; }},
+        {"KapwinPickup", [](auto obj) { return Args{obj()}; }},
+        {"PowerUpPickup", [](auto obj) { return Args{obj()}; }},
+        {"TrophyPickup", [](auto obj) { return Args{obj()}; }},
+        {"Coin", [](auto obj) { return Args{obj()}; }},
+        {"CoinMag", [](auto obj) { return Args{obj()}; }},
+        {"Ticket", [](auto obj) { return Args{obj()}; }},
+    };
+    auto it = table.find(module);
+    return it == table.end() ? Args{} : it->second(object);
+}
+
+static std::string htmlEscape(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        if (c == '<') out += "&lt;";
+        else if (c == '>') out += "&gt;";
+        else if (c == '&') out += "&amp;";
+        else out += c;
+    }
+    return out;
+}
+
+int runTour(const SessionConfig& config, const std::string& dir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    struct Shot {
+        std::string name, file;
+        std::vector<std::string> console;
+        bool ok;
+    };
+    std::vector<Shot> shots;
+    std::vector<std::string> modules;
+    {
+        Session probe(config);
+        modules = probe.runtime.modules.names();
+    }
+    // The title screen also at the common larger sizes, where scaling shows.
+    std::vector<std::pair<std::string, std::pair<int, int>>> runs;
+    for (auto& m : modules) runs.push_back({m, {config.width, config.height}});
+    for (auto size : {std::make_pair(960, 640), std::make_pair(1920, 1080)})
+        if (std::find(modules.begin(), modules.end(), "MainMenu") != modules.end()) runs.push_back({"MainMenu", size});
+    int failures = 0;
+    for (auto& [module, size] : runs) {
+        SessionConfig c = config;
+        c.width = size.first, c.height = size.second;
+        c.profilePath = ":memory:";  // the tour never touches a player's profile
+        Session s(c);
+        s.runtime.modules.start(module, tourArguments(module, s));
+        s.steps(120);
+        std::string name = size == std::make_pair(config.width, config.height)
+                               ? module
+                               : fmt::format("{}_{}x{}", module, size.first, size.second);
+        std::string file = name + ".png", error;
+        Camera camera(s);
+        bool ok = camera.shoot(dir + "/" + file, error);
+        if (!ok) {
+            std::fprintf(stderr, "Tour: %s: %s\n", name.c_str(), error.c_str());
+            ++failures;
+        }
+        shots.push_back({name, file, s.runtime.console.lines(), ok});
+        std::printf("Tour: %s/%s\n", dir.c_str(), file.c_str());
+    }
+    std::ofstream html(dir + "/index.html");
+    html << "<!doctype html>\n<meta charset=\"utf-8\">\n<title>kapwin screens</title>\n"
+         << "<style>body{font-family:sans-serif;background:#1d2a44;color:#eee}figure{display:inline-block;margin:10px;"
+         << "vertical-align:top;max-width:500px}img{width:480px;border:1px solid #567}figcaption{font-weight:bold}"
+         << "pre{font-size:11px;white-space:pre-wrap;color:#fc9}</style>\n"
+         << "<h1>kapwin: every registered screen, 2 s after it was started</h1>\n";
+    for (auto& s : shots) {
+        html << "<figure><a href=\"" << s.file << "\"><img src=\"" << s.file << "\" alt=\"" << s.name << "\"></a><figcaption>"
+             << htmlEscape(s.name) << (s.ok ? "" : " (no picture)") << "</figcaption>";
+        if (!s.console.empty()) {
+            html << "<pre>";
+            for (auto& l : s.console) html << htmlEscape(l) << "\n";
+            html << "</pre>";
+        }
+        html << "</figure>\n";
+    }
+    std::printf("Tour: %zu screens, contact sheet %s/index.html\n", shots.size(), dir.c_str());
+    return failures;
+}
+
+}  // namespace kap::app

@@ -1,0 +1,36 @@
+#pragma once
+// Sound effects through SDL_mixer, by asset path. Audio that cannot start leaves the game silent, never stopped.
+#include <functional>
+#include <string>
+#include <unordered_map>
+
+#include "runtime/runtime.h"
+
+struct Mix_Chunk;
+
+namespace kap::sdl {
+
+class MixerSound : public SoundPlayer {
+public:
+    /// `enabled` is asked on every play (the profile's sound setting can change at any time).
+    MixerSound(Assets& assets, Console& console, std::function<bool()> enabled);
+    ~MixerSound() override;
+    MixerSound(const MixerSound&) = delete;
+    MixerSound& operator=(const MixerSound&) = delete;
+
+    /// Opens the audio device; on failure prints one console line and stays silent.
+    bool open();
+    bool isOpen() const { return open_; }
+    /// Records the request (as every sound player does) and plays it when sound is on.
+    void play(const std::string& path) override;
+
+private:
+    Mix_Chunk* chunk(const std::string& path);
+    Assets& assets_;
+    Console& console_;
+    std::function<bool()> enabled_;
+    bool open_ = false;
+    std::unordered_map<std::string, Mix_Chunk*> chunks_;  // nullptr: could not load, said once
+};
+
+}  // namespace kap::sdl
