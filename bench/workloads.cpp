@@ -46,7 +46,8 @@ struct ScreenSlot {
 };
 
 struct ScreensState {
-    int frame = 0;
+    // The frame's terms of (f * 7 + 100) * (1 + id % 97) + f % 13, worked out once per frame.
+    int64_t frameFactor = 0, frameRest = 0;
     uint64_t deliveries = 0;
     int64_t endedValues = 0;  // last values of the screens that were killed
     std::vector<ScreenSlot> slots;
@@ -55,11 +56,12 @@ struct ScreensState {
 // A screen's listening wait: currency updates never end it, only a kill with its own name does.
 Task screen(ScreensState* st, int slot, int id) {
     const std::string name = "Screen" + std::to_string(id);
+    const int32_t idFactor = 1 + id % 97;  // 32 bits keep the capture within std::function's inline buffer
     co_await wait(on<MsgUpdateStoreCurrency>(kGameReceiver,
-                                             [st, slot, id](const MsgUpdateStoreCurrency&) {
+                                             [st, slot, idFactor](const MsgUpdateStoreCurrency&) {
                                                  ++st->deliveries;
-                                                 int64_t f = st->frame;
-                                                 st->slots[size_t(slot)].value = (f * 7 + 100) * (1 + id % 97) + f % 13;
+                                                 st->slots[size_t(slot)].value =
+                                                     st->frameFactor * idFactor + st->frameRest;
                                              }),
                   on<MsgKillCoroutine>(kGameReceiver, [st, &name](const MsgKillCoroutine& m) {
                       ++st->deliveries;
@@ -155,7 +157,8 @@ RunResult runScreens(int m) {
     const MsgFrameUpdate update{kDt};
     auto start = Clock::now();
     for (int f = 0; f < kFrames; ++f) {
-        st.frame = f;
+        st.frameFactor = int64_t(f) * 7 + 100;
+        st.frameRest = f % 13;
         sched.send(kFrameReceiver, update);
         sched.broadcastToObjects(update);
         sched.send(kGameReceiver, MsgUpdateStoreCurrency{});

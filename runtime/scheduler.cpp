@@ -189,11 +189,15 @@ void Scheduler::deliver(Receiver r, MsgTypeId type, const void* msg) {
                                         : r.kind() == Receiver::Kind::Action ? &actions_
                                                                              : nullptr;
     const uint32_t index = r.index();
+    const Listener* listeners = first->data();
     for (size_t i = 0; i < n; ++i) {
-        // Re-fetch: a handler may start tasks, which can grow the slot tables and this list.
-        Listener l = table ? (*table)[index].list[i] : globals_[index][i];
+        const Listener& l = listeners[i];
         if (!l.entry || l.type != type || !(l.entry->receiver == r)) continue;
-        if (!l.entry->handler || l.entry->handler(msg)) fire(l.rec);
+        WaitEntry* entry = l.entry;
+        WaitRecord* rec = l.rec;
+        if (!entry->handler || entry->handler(msg)) fire(rec);
+        // Re-fetch: a handler may start tasks, which can grow the slot tables and this list.
+        listeners = (table ? (*table)[index].list : globals_[index]).data();
     }
     if (--dispatchDepth_ == 0) compact();
 }
@@ -204,11 +208,16 @@ void Scheduler::broadcast(MsgTypeId type, const void* msg) {
     size_t n = broadcastSlots_.size();
     for (size_t s = 0; s < n; ++s) {
         uint32_t index = broadcastSlots_[s];
+        const Listener* listeners = objects_[index].list.data();
         size_t m = objects_[index].list.size();
         for (size_t i = 0; i < m; ++i) {
-            Listener l = objects_[index].list[i];
+            const Listener& l = listeners[i];
             if (!l.entry || l.type != type) continue;
-            if (!l.entry->handler || l.entry->handler(msg)) fire(l.rec);
+            WaitEntry* entry = l.entry;
+            WaitRecord* rec = l.rec;
+            if (!entry->handler || entry->handler(msg)) fire(rec);
+            // Re-fetch only after a handler ran: it may start tasks, which can grow the tables and this list.
+            listeners = objects_[index].list.data();
         }
     }
     if (--dispatchDepth_ == 0) compact();

@@ -81,15 +81,17 @@ Task Button::inputLoop(std::shared_ptr<Button> self) {
     Button* b = self.get();
     for (;;) {
         TouchEvent event = TouchEvent::None;
-        co_await wait(on<MsgTouch>(b->gameobject,
-                                   [&event](const MsgTouch& m) {
-                                       event = m.event;
-                                       return true;
-                                   }),
-                      on<MsgFrameUpdate>(b->gameobject, [b](const MsgFrameUpdate&) {
-                          ++b->spamTicks;
-                          if (b->spamTicks > b->spamDelay && !b->isPressEnabled) b->isPressEnabled = true;
-                      }));
+        // Built in its own statement so that the entries' temporaries are not kept in the task frame.
+        auto input = wait(on<MsgTouch>(b->gameobject,
+                                       [&event](const MsgTouch& m) {
+                                           event = m.event;
+                                           return true;
+                                       }),
+                          on<MsgFrameUpdate>(b->gameobject, [b](const MsgFrameUpdate&) {
+                              ++b->spamTicks;
+                              if (b->spamTicks > b->spamDelay && !b->isPressEnabled) b->isPressEnabled = true;
+                          }));
+        co_await input;
         switch (event) {
             case TouchEvent::Down:
                 b->showPressed(true);
