@@ -7,7 +7,7 @@
 // a row left out keeps the default written beside it) and adds its own content in `content()`:
 //
 //     class QuitGamePrompt final : public PopupFrame {
-//         QuitGamePrompt() : PopupFrame(frameParams()) {}      // created at load: objects exist now
+//         QuitGamePrompt(const Args& a) : PopupFrame(frameParams()) {}  // at load: objects exist now
 //         static PopupParams frameParams();                    // p.rootTag = ...; p.base = 30; ...
 //         void content() override;                             // texts, buttons and their taps
 //         Task closeOwn(const PopupObjects& found, bool animate) override;  // only for Closing::Own
@@ -22,9 +22,16 @@
 //   scale (0, 1)), before the module body calls `show()`.
 // - Text object attached to the root: TextPlacement::OnRoot (the default for AtLoad), else alone.
 // - Faded background on another layer (the help page's on "HUD"): fadedLayer; none: fadedTag empty.
-// - Box, close button, zones: their structs below; a popup that needs a button's handler changed (the
-//   close button setting the resume flag first, or doing more after `hide`) uses `closeResumes` or
-//   replaces `closeButton()->onTouchUp` in `content()`.
+// - Box, close button, zones: their structs below. Every priority defaults to its place under the base
+//   and can be set on its own (a box at the base itself, a swallowing zone at 400 behind everything);
+//   the box may be an image or scaled per axis; the close button may sit at the popup's own position
+//   (`frameHeight` gives the box height to place it by); the swallowing zone may stay disabled while
+//   the popup opens; the tap-outside zone may have a spam delay. A row that depends on the popup's
+//   data (a currency row only for a venue still to buy) is set in the params from that data.
+// - Buttons' taps: the close button and the tap-outside zone call the frame's `hide()`. A close button
+//   that sets the resume flag first uses `closeResumes`; one that does more after hide gets its
+//   handler replaced in `content()` (`closeButton()->onTouchUp`). Work a closing must always do goes
+//   in `closeOwn` or `closed()`, never in a wrapper around hide, so that every way out does it.
 // - Opening variants: PopupOpening (unfold time, text fade time or no text fade); a show that returns
 //   at once (the help page) calls `build()` and `startUnfold()`; a wholly different opening overrides
 //   `open()`.
@@ -37,7 +44,7 @@
 // - Listening wait: a routine name makes `show()` end with `listen()`. Its entries are the currency
 //   row's MsgUpdateStoreCurrency refresh (when the row exists), then the popup's `listenEntries()`,
 //   then, last, the MsgKillCoroutine entry. A popup that waits repeatedly (a countdown) loops on
-//   `listeningWait()` itself and reads `killed()`.
+//   `listeningWait()` itself, holding its own shared_ptr meanwhile, and reads `killed()`.
 // - Currency row: currencyRow; the shown totals are read when the instance is made and refreshed by
 //   `refreshCurrency()` (the listening wait does it on every currency update).
 //

@@ -16,10 +16,16 @@ public:
     explicit TestPopup(PopupParams p) : PopupFrame(std::move(p)) {}
     std::vector<std::string> log;
     std::weak_ptr<Button> left, right;
+    int equipMessages = 0;
     ObjectId leftObject() const { return left.lock()->gameobject; }
     ObjectId rightObject() const { return right.lock()->gameobject; }
 
 private:
+    std::vector<WaitEntry> listenEntries() override {
+        std::vector<WaitEntry> own;
+        own.push_back(on<MsgPlayerEquipItem>(kGameReceiver, [this](const MsgPlayerEquipItem&) { ++equipMessages; }));
+        return own;
+    }
     void content() override {
         addText("message", {0, -35 * s}, descriptionStyle(0.5f * s, 355 * s), params().base - 2);
         ButtonPtr l = addButton("btn_green", {-60 * s, 25 * s}, params().base - 2, "buttonLeft", "MAIN_YES", s);
@@ -88,6 +94,35 @@ TEST_F(PopupFrameTest, ObjectsCreatedAtLoadExistBeforeShowWithTheTextOnTheRoot) 
     EXPECT_EQ(h.find("TestPopup"), root);  // show builds on them, not on new ones
     h.runSeconds(0.7);
     EXPECT_EQ(scene().alpha(text), 1);
+}
+
+TEST_F(PopupFrameTest, OpeningVariantsTimeTheUnfoldAndTheTextFadeAndFreeTheSwallowingZone) {
+    struct Case {
+        double unfold, textFade;
+        bool swallowWhileOpening;
+        double textShownBy;  // seconds after show when the text is fully shown
+    } cases[] = {{0.45, 0.15, true, 0.6}, {0.7, 0.45, true, 1.15}, {0.45, 0, false, 0}};
+    for (auto c : cases) {
+        PopupParams p = params();
+        p.opening.unfold = c.unfold;
+        p.opening.textFade = c.textFade;
+        p.swallow.enabledWhileOpening = c.swallowWhileOpening;
+        auto popup = std::make_shared<TestPopup>(p);
+        h.runtime.sched.spawn(popup->show());
+        ObjectId root = h.find("TestPopup"), text = h.find("TestPopupText");
+        EXPECT_EQ(bool(scene().zoneAt(5, 5)), c.swallowWhileOpening) << c.unfold;
+        if (c.textShownBy > 0) {
+            h.runSeconds(c.textShownBy - 0.05);
+            EXPECT_LT(scene().alpha(text), 1) << c.unfold;
+            h.runSeconds(0.1);
+        }
+        EXPECT_EQ(scene().alpha(text), 1) << c.unfold;
+        h.runSeconds(c.unfold);
+        EXPECT_EQ(scene().scale(root), (Vec2{1, 1})) << c.unfold;
+        EXPECT_TRUE(scene().zoneAt(5, 5)) << c.unfold;  // swallowing once the opening has ended
+        hide(popup, false);
+        h.runFrames(1);
+    }
 }
 
 TEST_F(PopupFrameTest, TapOutsideClosesOnlyAPopupThatHasTheZone) {
@@ -214,8 +249,10 @@ TEST_F(PopupFrameTest, AfterHideTheListeningTaskHasEndedAndASecondKillChangesNot
     auto popup = open(p);
     EXPECT_EQ(h.runtime.sched.liveTaskCount(), 3u);  // listening, and the two buttons
     h.host.killCoroutine("SomethingElse");
+    h.runtime.sched.send(kGameReceiver, MsgPlayerEquipItem{});  // the popup's own entry: heard, not ended
     h.runFrames(1);
     EXPECT_EQ(h.runtime.sched.liveTaskCount(), 3u);
+    EXPECT_EQ(popup->equipMessages, 1);
     h.tap(popup->leftObject());
     h.runSeconds(0.5);
     EXPECT_EQ(h.runtime.console.lines(), (std::vector<std::string>{"Killing TestPopup Routine..."}));
@@ -243,6 +280,19 @@ TEST_F(PopupFrameTest, HideWhenAlreadyGoneStillResumesAndKillsByName) {
     h.runFrames(1);
     EXPECT_EQ(h.host.calls(), (std::vector<std::string>{"resumeGame", "killCoroutine TestPopup"}));
     EXPECT_EQ(scene().objectCount(), objects);
+}
+
+TEST_F(PopupFrameTest, HideClosesItsOwnObjectsWhenAnotherPopupHasTheSameTags) {
+    auto first = open(params(Closing::None));
+    ObjectId firstRoot = h.find("TestPopup");
+    auto second = open(params(Closing::None));
+    ObjectId secondRoot = h.find("TestPopup"), secondFaded = h.find("FadedBG_test");
+    hide(first);
+    h.runFrames(1);
+    EXPECT_FALSE(scene().alive(firstRoot));
+    EXPECT_TRUE(scene().alive(secondRoot));
+    EXPECT_TRUE(scene().alive(secondFaded));
+    EXPECT_TRUE(h.find("TestPopupText"));
 }
 
 TEST_F(PopupFrameTest, CurrencyRowShowsBalanceLessThisPlaysRewardsAndFollowsUpdates) {
