@@ -1,0 +1,128 @@
+// Scripts: a recorded run replays to the same picture; malformed scripts name their line.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "app/script.h"
+#include "app/shots.h"
+
+namespace kap::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<uint8_t> pixels(SDL_Surface* s) {
+    std::vector<uint8_t> out(size_t(s->w) * size_t(s->h) * 4);
+    for (int y = 0; y < s->h; ++y) std::memcpy(&out[size_t(y * s->w * 4)], static_cast<uint8_t*>(s->pixels) + y * s->pitch, size_t(s->w) * 4);
+    return out;
+}
+
+std::vector<uint8_t> replay(const std::string& file, std::vector<std::string>& calls) {
+    std::string error;
+    auto script = app::loadScript(file, error);
+    EXPECT_TRUE(script) << error;
+    if (!script) return {};
+    app::Session s(app::defaultSessionConfig());
+    app::Camera camera(s);
+    std::vector<uint8_t> shot;
+    app::ScriptPlayer player(s, [&](const std::string&) {
+        camera.draw();
+        shot = pixels(camera.surface());
+        return true;
+    });
+    EXPECT_TRUE(player.run(*script));
+    calls = s.host.calls();
+    return shot;
+}
+
+// A person presses Play and holds it (its pressed frame shows), slides off it and lets go elsewhere, then
+// taps More Games: the recording replays to the same pixels and the same host calls, twice.
+TEST(Replay, ARecordedRunReplaysToTheSamePicture) {
+    fs::path file = fs::temp_directory_path() / "kap_replay_test.txt";
+    std::vector<uint8_t> live;
+    std::vector<std::string> liveCalls;
+    {
+        app::Recorder rec;
+        ASSERT_TRUE(rec.open(file.string(), 480, 320));
+        app::Session s(app::defaultSessionConfig());
+        app::Camera camera(s);
+        rec.command(s.runtime.frameNumber(), "menu main_menu");
+        s.host.loadMenu("main_menu");
+        auto touch = [&](TouchInput t) {
+            rec.touch(s.runtime.frameNumber(), t);
+            s.runtime.pushTouch(t);
+        };
+        s.steps(97);
+        touch({TouchInput::Kind::Press, 70.25f, 280});
+        s.step();
+        touch({TouchInput::Kind::Release, 70.25f, 280});
+        s.steps(13);
+        touch({TouchInput::Kind::Press, 431.5f, 271});
+        s.steps(3);
+        touch({TouchInput::Kind::Move, 433, 272.75f});
+        s.steps(20);
+        rec.command(s.runtime.frameNumber(), "shot held");
+        camera.draw();
+        live = pixels(camera.surface());
+        touch({TouchInput::Kind::Move, 300, 300});
+        s.step();
+        touch({TouchInput::Kind::Release, 300, 300});
+        s.steps(5);
+        liveCalls = s.host.calls();
+    }
+    std::vector<std::string> calls1, calls2;
+    auto first = replay(file.string(), calls1);
+    auto second = replay(file.string(), calls2);
+    ASSERT_FALSE(live.empty());
+    EXPECT_TRUE(first == live);
+    EXPECT_TRUE(second == first);
+    EXPECT_EQ(calls1, (std::vector<std::string>{"loadMenu main_menu", "showMoreGames"}));
+    EXPECT_EQ(calls1, calls2);
+    EXPECT_EQ(liveCalls, (std::vector<std::string>{"loadMenu main_menu", "showMoreGames"}));
+    fs::remove(file);
+}
+
+TEST(Script, MalformedLinesAreRejectedWithTheirLineNumber) {
+    struct Case {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"wait 2s\nwait soon", "line 2: wait needs seconds (1.5s) or frames (30)"},
+        {"tap", "line 1: tap needs a tag or a point X,Y"},
+        {"press 10", "line 1: press needs a point X,Y"},
+        {"drag 1,2", "line 1: drag needs two points X,Y X,Y"},
+        {"jump 3", "line 1: unknown command 'jump'"},
+        {"wait 1\nsize 480x320", "line 2: size WxH comes before every other command"},
+        {"@x press 1,2", "line 1: '@' needs a frame number and a command"},
+        {"start VenuePopup \"open", "line 1: unterminated quote"},
+        {"shot ../escape", "line 1: shot names are plain file names"},
+    };
+    for (auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(app::parseScript(c.text, error)) << c.text;
+        EXPECT_EQ(error, c.error);
+    }
+    std::string error;
+    auto ok = app::parseScript("# a comment\nsize 960x640\nmenu main_menu\nwait 1.5s\ntap settings # trailing\n@200 press 1.5,2\nshot one\n", error);
+    ASSERT_TRUE(ok) << error;
+    EXPECT_EQ(ok->size, std::make_pair(960, 640));
+    ASSERT_EQ(ok->commands.size(), 5u);
+    EXPECT_EQ(ok->commands[3].atFrame, 200u);
+    EXPECT_EQ(ok->commands[2].args, std::vector<std::string>{"settings"});
+}
+
+TEST(Script, WaitsTapsAndStartsScreensByName) {
+    std::string error;
+    auto script = app::parseScript("start MainMenu\nwait 1.5s\nwait 30\ntap 430,40\nwait 2\n", error);
+    ASSERT_TRUE(script) << error;
+    app::Session s(app::defaultSessionConfig());
+    app::ScriptPlayer player(s, nullptr);
+    EXPECT_TRUE(player.run(*script));
+    EXPECT_EQ(s.runtime.frameNumber(), 90u + 30 + 2 + 2);
+    EXPECT_TRUE(s.host.called("loadMenu options"));
+}
+
+}  // namespace
+}  // namespace kap::test
