@@ -1,5 +1,6 @@
 #include "scripts/widgets/HelpScreen.h"
 
+#include "scripts/module.h"
 #include "scripts/widgets/ActionHelper.h"
 
 namespace kap {
@@ -19,7 +20,16 @@ PopupParams helpFrame() {
     return p;
 }
 
+// Started by name (the app's tour and scripts) with a help id, it shows that page on its own record;
+// without one it builds nothing, as a component should.
+Task helpScreenModule(Args args) {
+    if (args.absent(0)) co_return;
+    HelpScreen::load()->show(args.text(0), args.flag(1));
+}
+
 }  // namespace
+
+KAP_SCREEN_MODULE(HelpScreen, helpScreenModule);
 
 HelpScreen::HelpScreen() : PopupFrame(helpFrame()) {}
 

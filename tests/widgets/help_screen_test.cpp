@@ -122,6 +122,16 @@ TEST_F(HelpScreenTest, AScreenThatSetsNoHandlerNeverRunsAnotherScreensHandler) {
     EXPECT_FALSE(h.find("FadedBG"));
 }
 
+TEST_F(HelpScreenTest, StartedByNameItShowsThePageOfTheGivenIdOnly) {
+    h.start("HelpScreen");
+    EXPECT_FALSE(h.find("HelpScreen"));
+    h.start("HelpScreen", {std::string("main_01")});
+    ASSERT_TRUE(h.find("HelpScreen"));
+    h.runFrames(1);
+    tapContinue();
+    EXPECT_FALSE(h.find("HelpScreen"));
+}
+
 TEST_F(HelpScreenTest, NothingUnderThePageTakesATouch) {
     int presses = 0;
     auto behind = Button::zone("HUD", 20, {}, 240, 160, 480, 320);
