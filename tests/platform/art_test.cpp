@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 #include "runtime/anim_file.h"
 #include "runtime/runtime.h"
@@ -137,7 +138,7 @@ TEST(AnimFileFormat, MalformedFilesAreRejectedWithAReason) {
 }
 
 TEST(AnimFileFormat, LibraryReportsAMissingOrBrokenFileOnceAndSkipsIt) {
-    fs::path dir = fs::temp_directory_path() / "kap_anim_test";
+    fs::path dir = fs::temp_directory_path() / ("kap_anim_test_" + std::to_string(getpid()));
     fs::create_directories(dir / "xml_bin");
     std::ofstream(dir / "xml_bin/broken.bin") << "not an animation";
     Console console;
@@ -149,7 +150,8 @@ TEST(AnimFileFormat, LibraryReportsAMissingOrBrokenFileOnceAndSkipsIt) {
     EXPECT_EQ(anims.animation("xml_bin/broken.bin", "pickup_ticket"), nullptr);
     EXPECT_EQ(console.lines(), (std::vector<std::string>{"Animation xml_bin/missing.bin: file not found",
                                                          "Animation xml_bin/broken.bin: not an animation file (bad magic)"}));
-    fs::remove_all(dir);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
 }
 
 }  // namespace

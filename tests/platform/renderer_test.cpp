@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 #include "platform/sdl/renderer.h"
 #include "tests/platform/pixels.h"
@@ -20,7 +21,8 @@ namespace fs = std::filesystem;
 // in which it sits at x = 2.
 class RendererTest : public ::testing::Test {
 protected:
-    fs::path dir = fs::temp_directory_path() / "kap_renderer_test";
+    // ctest runs each test in its own process, in parallel: every test gets its own folder.
+    fs::path dir = fs::temp_directory_path() / ("kap_renderer_test_" + std::to_string(getpid()));
     std::unique_ptr<Runtime> runtime;
 
     void SetUp() override {
@@ -44,7 +46,8 @@ protected:
     }
     void TearDown() override {
         runtime.reset();
-        fs::remove_all(dir);
+        std::error_code ec;
+        fs::remove_all(dir, ec);
     }
 
     /// Which columns of row `y` are (mostly) blue after drawing.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 #include "app/script.h"
 #include "app/shots.h"
@@ -40,7 +41,7 @@ std::vector<uint8_t> replay(const std::string& file, std::vector<std::string>& c
 // A person presses Play and holds it (its pressed frame shows), slides off it and lets go elsewhere, then
 // taps More Games: the recording replays to the same pixels and the same host calls, twice.
 TEST(Replay, ARecordedRunReplaysToTheSamePicture) {
-    fs::path file = fs::temp_directory_path() / "kap_replay_test.txt";
+    fs::path file = fs::temp_directory_path() / ("kap_replay_test_" + std::to_string(getpid()) + ".txt");
     std::vector<uint8_t> live;
     std::vector<std::string> liveCalls;
     {
@@ -81,7 +82,8 @@ TEST(Replay, ARecordedRunReplaysToTheSamePicture) {
     EXPECT_EQ(calls1, (std::vector<std::string>{"loadMenu main_menu", "showMoreGames"}));
     EXPECT_EQ(calls1, calls2);
     EXPECT_EQ(liveCalls, (std::vector<std::string>{"loadMenu main_menu", "showMoreGames"}));
-    fs::remove(file);
+    std::error_code ec;
+    fs::remove(file, ec);
 }
 
 TEST(Script, MalformedLinesAreRejectedWithTheirLineNumber) {
