@@ -128,7 +128,6 @@ int runWindow(const Options& o, SessionConfig config) {
     int outW = config.width, outH = config.height;
     SDL_GetRendererOutputSize(renderer, &outW, &outH);
     config.width = outW, config.height = outH;  // W and H are the drawable's pixels
-    int result = 0;
     {
         Session s(config);
         sdl::MixerSound sound(s.runtime.assets, s.runtime.console, [&s] { return s.host.isSoundOn() == 1; });
@@ -136,7 +135,6 @@ int runWindow(const Options& o, SessionConfig config) {
         s.runtime.setSoundPlayer(&sound);
         sdl::Renderer draw(renderer, s.runtime);
         sdl::MouseTouch mouse;
-        mouse.setMapping(float(outW) / float(std::max(1, config.width)) * 1.0f, float(outH) / float(std::max(1, config.height)), 0, 0);
         int winW = 0, winH = 0;
         SDL_GetWindowSize(window, &winW, &winH);
         mouse.setMapping(float(outW) / float(std::max(1, winW)), float(outH) / float(std::max(1, winH)), winW, winH);
@@ -176,7 +174,7 @@ int runWindow(const Options& o, SessionConfig config) {
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
     SDL_Quit();
-    return result;
+    return 0;
 }
 
 bool haveDisplay() {

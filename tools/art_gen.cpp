@@ -278,7 +278,7 @@ struct Body {
     float headR() const { return 19 * sx; }
 };
 
-void drawFigure(Canvas& c, Rgba jersey) {
+void drawFigure(Canvas& c, Rgba jersey, bool longHair = false) {
     Body b{float(c.w) / 120, float(c.h) / 200};
     auto X = [&](float v) { return v * b.sx; };
     auto Y = [&](float v) { return v * b.sy; };
@@ -299,8 +299,15 @@ void drawFigure(Canvas& c, Rgba jersey) {
     }
     drawText(c, "7", X(60), Y(86), Y(24), X(40), kWhite, shade(jersey, 0.5f), 1);
     c.fill(segment(X(60), Y(50), X(60), Y(60), X(7)), kSkin);  // neck
+    Rgba hair = hex(0x6b3a1e);
+    if (longHair) {  // a ponytail behind the head tells the second character apart at a glance
+        c.fill(segment(X(70), Y(30), X(82), Y(70), X(9)), outline);
+        c.fill(segment(X(70), Y(30), X(82), Y(68), X(7.5f)), hair);
+    }
     c.fill(circle(b.headX(), b.headY(), b.headR() + 1.5f), outline);
     c.fill(circle(b.headX(), b.headY(), b.headR()), vgrad(Y(18), Y(58), shade(kSkin, 1.1f), shade(kSkin, 0.9f)));
+    if (longHair)
+        c.fill([&](float x, float y) { return std::max(sdCircle(x, y, b.headX(), b.headY(), b.headR()), y - (Y(30) + (x - X(60)) * 0.15f)); }, hair);
     for (float ex : {53.0f, 67.0f}) c.fill(circle(X(ex), Y(38), X(2.2f)), kInk);
     c.fill([&](float x, float y) { return std::max(std::fabs(sdCircle(x, y, X(60), Y(42), X(8))) - X(1.2f), Y(44) - y); }, kInk);
 }
@@ -507,7 +514,7 @@ void drawEntry(Canvas& c, const Entry& e, bool down) {
             drawText(c, e.label, W * 0.8f, H * 0.8f, R * 0.4f, R * 0.6f, kWhite);
         }
     } else if (s == "figure") {
-        drawFigure(c, col);
+        drawFigure(c, col, e.name.rfind("duduveda", 0) == 0);
     } else if (s == "hat") {
         drawHat(c, col);
     } else if (s == "bat") {
