@@ -9,16 +9,39 @@ namespace kap {
 Scheduler::Scheduler() : globals_(kGlobalReceiverCount), broadcastType_(msgTypeId<MsgFrameUpdate>()) {}
 
 Scheduler::~Scheduler() {
-    // Destroy what is still suspended; destroying a frame unregisters its wait.
-    while (!roots_.empty()) destroyRoot(roots_.begin()->second);
+    // Destroy what is still suspended; destroying a frame unregisters its wait (and may end other tasks).
+    for (bool any = true; any;) {
+        any = false;
+        for (size_t i = 0; i < roots_.size(); ++i) {
+            if (roots_[i].handle) destroyRoot(&roots_[i]), any = true;
+        }
+    }
+}
+
+TaskRoot* Scheduler::findRoot(uint64_t taskId) const {
+    uint32_t slot = uint32_t(taskId);
+    if (slot >= roots_.size()) return nullptr;
+    const TaskRoot& root = roots_[slot];
+    return (root.handle && root.id == taskId) ? const_cast<TaskRoot*>(&root) : nullptr;
 }
 
 uint64_t Scheduler::spawn(Task task) {
     auto handle = task.release();
     if (!handle) return 0;
-    auto* root = new TaskRoot{handle, nullptr, nextRootId_++};
+    TaskRoot* root;
+    if (!freeRoots_.empty()) {
+        root = &roots_[freeRoots_.back()];
+        freeRoots_.pop_back();
+        uint32_t gen = uint32_t(root->id >> 32) + 1;
+        root->id = (uint64_t(gen ? gen : 1) << 32) | uint32_t(root->id);
+    } else {
+        uint32_t slot = uint32_t(roots_.size());
+        root = &roots_.emplace_back();
+        root->id = (uint64_t(1) << 32) | slot;
+    }
+    root->handle = handle;
+    root->waiting = nullptr;
     uint64_t id = root->id;
-    roots_.emplace(id, root);
     handle.promise().root = root;
     ++liveTasks_;
     TaskRoot* prev = std::exchange(running_, root);
@@ -32,23 +55,20 @@ uint64_t Scheduler::spawn(Task task) {
 }
 
 bool Scheduler::cancel(uint64_t taskId) {
-    auto it = roots_.find(taskId);
-    if (it == roots_.end() || it->second == running_ || !it->second->waiting) return false;
-    destroyRoot(it->second);
+    TaskRoot* root = findRoot(taskId);
+    if (!root || root == running_ || !root->waiting) return false;
+    destroyRoot(root);
     return true;
 }
 
-void Scheduler::finishRoot(TaskRoot* root) {
-    roots_.erase(root->id);
-    root->handle.destroy();
-    delete root;
-    --liveTasks_;
-}
+void Scheduler::finishRoot(TaskRoot* root) { destroyRoot(root); }
 
 void Scheduler::destroyRoot(TaskRoot* root) {
-    roots_.erase(root->id);
-    root->handle.destroy();  // runs the awaiters' destructors, which unregister the wait
-    delete root;
+    // The slot reads as free first, so that whatever the destruction ends cannot find this task again.
+    auto handle = std::exchange(root->handle, {});
+    handle.destroy();  // runs the awaiters' destructors, which unregister the wait
+    root->waiting = nullptr;
+    freeRoots_.push_back(uint32_t(root->id));
     --liveTasks_;
 }
 
@@ -245,7 +265,7 @@ void Scheduler::resume(WaitRecord* rec) {
     TaskRoot* prev = std::exchange(running_, root);
     handle.resume();
     running_ = prev;
-    if (root && root->handle.done()) finishRoot(root);
+    if (root && root->handle && root->handle.done()) finishRoot(root);
 }
 
 void Scheduler::runReady() {
@@ -271,8 +291,7 @@ void Scheduler::reclaim() {
         }
         // By id: destroying one frame may end others (an owner's bound tasks).
         for (uint64_t id : doomed) {
-            auto it = roots_.find(id);
-            if (it != roots_.end()) destroyRoot(it->second);
+            if (TaskRoot* root = findRoot(id)) destroyRoot(root);
         }
     }
 }

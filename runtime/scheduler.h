@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <type_traits>
-#include <unordered_map>
 #include <vector>
 
 #include "runtime/ids.h"
@@ -45,27 +45,32 @@ WaitEntry onAny(Receiver r) {
 }
 
 struct TaskRoot {
-    Task::Handle handle;
+    Task::Handle handle;  // empty while the slot is free
     struct WaitRecord* waiting = nullptr;
-    uint64_t id = 0;
+    uint64_t id = 0;  // (generation << 32) | slot in the scheduler's root table
 };
 
 /// The state of a suspended task; lives in the awaiter, inside the coroutine frame.
 struct WaitRecord {
     static constexpr int kInline = 2;
     WaitEntry inlineEntries[kInline];
-    std::vector<WaitEntry> moreEntries;
-    uint32_t count = 0;
+    // Every suspended task carries its record in its frame: the overflow list costs a pointer until used.
+    std::unique_ptr<std::vector<WaitEntry>> moreEntries;
     std::coroutine_handle<> handle;
     TaskRoot* root = nullptr;
+    uint32_t count = 0;
+    uint32_t waitingIndex = 0;
     bool fired = false;
     bool registered = false;
-    uint32_t waitingIndex = 0;
 
-    WaitEntry& entry(uint32_t i) { return i < kInline ? inlineEntries[i] : moreEntries[i - kInline]; }
+    WaitEntry& entry(uint32_t i) { return i < kInline ? inlineEntries[i] : (*moreEntries)[i - kInline]; }
     void add(WaitEntry&& e) {
-        if (count < kInline) inlineEntries[count] = std::move(e);
-        else moreEntries.push_back(std::move(e));
+        if (count < kInline) {
+            inlineEntries[count] = std::move(e);
+        } else {
+            if (!moreEntries) moreEntries = std::make_unique<std::vector<WaitEntry>>();
+            moreEntries->push_back(std::move(e));
+        }
         ++count;
     }
 };
@@ -88,7 +93,7 @@ public:
     uint64_t spawn(Task task);
     /// Ends a suspended task without resuming it; false when it is gone or is the one running.
     bool cancel(uint64_t taskId);
-    bool taskAlive(uint64_t taskId) const { return roots_.count(taskId) != 0; }
+    bool taskAlive(uint64_t taskId) const { return findRoot(taskId) != nullptr; }
 
     template <class M>
     void send(Receiver r, const M& msg) {
@@ -132,6 +137,7 @@ private:
     void removeListener(Receiver r, WaitEntry* e);
     void slotChanged(SlotListeners& slot, uint32_t index);
     void destroyRoot(TaskRoot* root);
+    TaskRoot* findRoot(uint64_t taskId) const;
     void fire(WaitRecord* rec);
     void resume(WaitRecord* rec);
     void compact();
@@ -151,13 +157,19 @@ private:
     int dispatchDepth_ = 0;
     TaskRoot* running_ = nullptr;
     size_t liveTasks_ = 0;
-    std::unordered_map<uint64_t, TaskRoot*> roots_;
-    uint64_t nextRootId_ = 1;
+    // A slot table rather than a map: no allocation per task, and a stale id (older generation) finds
+    // nothing. A deque keeps the roots' addresses stable as it grows.
+    std::deque<TaskRoot> roots_;
+    std::vector<uint32_t> freeRoots_;
     bool draining_ = false;
 
 public:
     /// Awaitable returned by `wait`.
     struct WaitAwaiter {
+        explicit WaitAwaiter(Scheduler* s) : sched(s) {}
+        // Moved only before it is awaited: once registered, the scheduler holds pointers into rec.
+        WaitAwaiter(WaitAwaiter&&) = default;
+
         Scheduler* sched;
         WaitRecord rec;
         bool skip = false;  // nothing to wait for: continue at once
@@ -174,12 +186,12 @@ public:
 
     template <class... E>
     WaitAwaiter wait(E&&... entries) {
-        WaitAwaiter a{this, {}, false};
+        WaitAwaiter a{this};
         (a.rec.add(std::forward<E>(entries)), ...);
         return a;
     }
     WaitAwaiter waitList(std::vector<WaitEntry> entries) {
-        WaitAwaiter a{this, {}, false};
+        WaitAwaiter a{this};
         for (auto& e : entries) a.rec.add(std::move(e));
         return a;
     }
