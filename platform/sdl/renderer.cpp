@@ -132,6 +132,12 @@ void Renderer::drawSprite(const Graphic& g, const DrawItem& item, double time) {
         if (!af) return;
         f = *af;
         file = atlas->imagePath;
+        if (f.rotated) {
+            // Packers rotate frames to save space; drawing them needs a turn this renderer does not do yet.
+            if (rotatedReported_.insert(sheet + "#" + frameName).second)
+                rt_.console.print("Atlas " + sheet + ": frame '" + frameName + "' is rotated; export the atlas without rotation");
+            return;
+        }
     }
     const Image* img = image(file);
     if (!img) return;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "runtime/anim_file.h"
 #include "runtime/runtime.h"
@@ -52,6 +53,7 @@ private:
     std::unordered_map<std::string, Image> images_;  // by resolved file; an empty texture marks a failed load
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
     std::unordered_map<std::string, TextLine> lines_;
+    std::unordered_set<std::string> rotatedReported_;
     uint64_t frame_ = 0;
 };
 

@@ -36,7 +36,8 @@ protected:
         std::ofstream(dir / "xml_resources/test.xml")
             << "<TextureAtlas imagePath=\"test.png\">"
                "<SubTexture name=\"blue\" x=\"4\" y=\"0\" width=\"4\" height=\"8\" frameX=\"-2\" frameY=\"0\" frameWidth=\"8\" frameHeight=\"8\"/>"
-               "<SubTexture name=\"all\" x=\"0\" y=\"0\" width=\"8\" height=\"8\"/></TextureAtlas>";
+               "<SubTexture name=\"all\" x=\"0\" y=\"0\" width=\"8\" height=\"8\"/>"
+               "<SubTexture name=\"turned\" x=\"0\" y=\"0\" width=\"8\" height=\"4\" rotated=\"true\"/></TextureAtlas>";
         std::ofstream(dir / "xml_resources/broken.xml") << "<TextureAtlas><SubTexture";
         RuntimeConfig rc;
         rc.width = 40, rc.height = 24;
@@ -108,6 +109,7 @@ TEST_F(RendererTest, MissingOrBrokenArtIsReportedOnceAndSkipped) {
     runtime->scene.addFrame(o, "xml_resources/test.xml", "nothing", {});
     runtime->scene.addImage(o, "gfx/missing", {});
     runtime->scene.addAnimated(o, "xml_bin/missing.bin", "pickup_ticket", {});
+    runtime->scene.addFrame(o, "xml_resources/test.xml", "turned", {});
     runtime->scene.addFrame(o, "xml_resources/test.xml", "all", {});  // still drawn
     sdl::Offscreen screen(40, 24);
     sdl::Renderer renderer(screen.renderer(), *runtime);
@@ -115,11 +117,12 @@ TEST_F(RendererTest, MissingOrBrokenArtIsReportedOnceAndSkipped) {
     renderer.draw(1.0 / 60);
     EXPECT_GT(pixelAt(screen.surface(), 22, 12).b, 200);
     auto& lines = runtime->console.lines();
-    ASSERT_EQ(lines.size(), 4u);
+    ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[0].rfind("Atlas xml_resources/broken.xml: XML error", 0), 0u) << lines[0];
     EXPECT_EQ(lines[1], "Atlas xml_resources/test.xml: no frame 'nothing'");
     EXPECT_EQ(lines[2], "Image gfx/missing: file not found");
     EXPECT_EQ(lines[3], "Animation xml_bin/missing.bin: file not found");
+    EXPECT_EQ(lines[4], "Atlas xml_resources/test.xml: frame 'turned' is rotated; export the atlas without rotation");
 }
 
 // The window draws each line with SDL_ttf from the same font files that the layout measures with FreeType:
