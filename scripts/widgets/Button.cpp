@@ -77,42 +77,47 @@ void Button::showPressed(bool down) {
     }
 }
 
+// An accepted press, in a task of its own: the copy of the handler is then held only while it runs,
+// not in the input loop's frame that every button carries for its whole life.
+static Task acceptPress(Button* b) {
+    rt().sound().play(Button::kClickSound);
+    // A copy: the handler may replace onTouchUp while it runs.
+    auto handler = b->onTouchUp;
+    co_await handler();
+    b->isPressEnabled = false;
+    b->spamTicks = 0;
+}
+
+// `self` keeps the record alive for the loop; the loop reads it through `self` alone so that its frame
+// holds no second pointer.
 Task Button::inputLoop(std::shared_ptr<Button> self) {
-    Button* b = self.get();
     for (;;) {
         TouchEvent event = TouchEvent::None;
         // Built in its own statement so that the entries' temporaries are not kept in the task frame.
-        auto input = wait(on<MsgTouch>(b->gameobject,
+        auto input = wait(on<MsgTouch>(self->gameobject,
                                        [&event](const MsgTouch& m) {
                                            event = m.event;
                                            return true;
                                        }),
-                          on<MsgFrameUpdate>(b->gameobject, [b](const MsgFrameUpdate&) {
+                          on<MsgFrameUpdate>(self->gameobject, [b = self.get()](const MsgFrameUpdate&) {
                               ++b->spamTicks;
                               if (b->spamTicks > b->spamDelay && !b->isPressEnabled) b->isPressEnabled = true;
                           }));
         co_await input;
         switch (event) {
             case TouchEvent::Down:
-                b->showPressed(true);
-                b->isDown = true;
+                self->showPressed(true);
+                self->isDown = true;
                 break;
             case TouchEvent::Cancel:
-                b->showPressed(false);
-                b->isDown = false;
+                self->showPressed(false);
+                self->isDown = false;
                 break;
             case TouchEvent::Up:
-                if (!b->isDown) break;
-                b->showPressed(false);
-                b->isDown = false;
-                if (b->onTouchUp && b->isPressEnabled) {
-                    rt().sound().play(kClickSound);
-                    // A copy: the handler may replace onTouchUp while it runs.
-                    auto handler = b->onTouchUp;
-                    co_await handler();
-                    b->isPressEnabled = false;
-                    b->spamTicks = 0;
-                }
+                if (!self->isDown) break;
+                self->showPressed(false);
+                self->isDown = false;
+                if (self->onTouchUp && self->isPressEnabled) co_await acceptPress(self.get());
                 break;
             case TouchEvent::Drag:
             case TouchEvent::None: break;
