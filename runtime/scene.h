@@ -52,9 +52,9 @@ struct TextData {
     TextLayout layout;
 };
 
+// Members ordered to keep padding small: every sprite of every screen keeps one.
 struct Graphic {
     ObjectId owner;
-    GraphicKind kind = GraphicKind::Image;
     uint32_t gen = 0;
     uint32_t nextOnObject = ~0u;
     uint64_t seq = 0;
@@ -63,6 +63,7 @@ struct Graphic {
     Vec2 size;          // natural size in image pixels (text: laid-out size at scale 1)
     GraphicStyle style;
     std::optional<Rect> clip;  // in the image's pixels
+    GraphicKind kind = GraphicKind::Image;
     std::unique_ptr<TextData> text;
 };
 

@@ -34,18 +34,19 @@ public:
     void addOverlaySprite(const std::string& sheet, const std::string& name, float scale = 1.0f, float offsetX = 0,
                           float offsetY = 0);
 
+    // The small members sit together so that the record carries no padding between them.
     ObjectId gameobject;
     Layer layer = Layer::HUD;
+    bool isDown = false;
+    bool isPressEnabled = false;
     int priority = 50;
     float scale = 1;
     GraphicId upSprite, downSprite;
     GraphicId upOverlaySprite, downOverlaySprite;
     GraphicId text;
     ZoneId touch;
-    bool isDown = false;
     int spamDelay = kDefaultSpamDelay;
     int spamTicks = kDefaultSpamDelay;
-    bool isPressEnabled = false;
     /// Called on each accepted press, inside the button's input task; it may wait.
     std::function<Task()> onTouchUp;
 
