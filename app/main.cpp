@@ -168,6 +168,7 @@ int runWindow(const Options& o, SessionConfig config) {
             SDL_RenderPresent(renderer);
             SDL_Delay(1);
         }
+        recorder.finish(s.runtime.frameNumber());
         if (o.printCalls) printCalls(s);
         s.runtime.setSoundPlayer(nullptr);
     }

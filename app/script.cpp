@@ -262,4 +262,6 @@ void Recorder::command(uint64_t frame, const std::string& line) {
 
 void Recorder::touch(uint64_t frame, const TouchInput& t) { command(frame, touchCommand(t)); }
 
+void Recorder::finish(uint64_t frame) { command(frame, "wait 0"); }
+
 }  // namespace kap::app

@@ -65,6 +65,8 @@ public:
     bool isOpen() const { return out_.is_open(); }
     void command(uint64_t frame, const std::string& line);
     void touch(uint64_t frame, const TouchInput& t);
+    /// Marks the frame the run ended at, so that a replay runs as many frames (and handles the last touches).
+    void finish(uint64_t frame);
 
 private:
     std::ofstream out_;

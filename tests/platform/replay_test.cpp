@@ -38,8 +38,9 @@ std::vector<uint8_t> replay(const std::string& file, std::vector<std::string>& c
     return shot;
 }
 
-// A person presses Play and holds it (its pressed frame shows), slides off it and lets go elsewhere, then
-// taps More Games: the recording replays to the same pixels and the same host calls, twice.
+// A person taps More Games, presses Play and holds it (its pressed frame shows), slides off it and lets go
+// elsewhere, then clicks Settings just before the run ends: the recording replays to the same pixels and
+// the same host calls, twice.
 TEST(Replay, ARecordedRunReplaysToTheSamePicture) {
     fs::path file = fs::temp_directory_path() / ("kap_replay_test_" + std::to_string(getpid()) + ".txt");
     std::vector<uint8_t> live;
@@ -70,7 +71,12 @@ TEST(Replay, ARecordedRunReplaysToTheSamePicture) {
         touch({TouchInput::Kind::Move, 300, 300});
         s.step();
         touch({TouchInput::Kind::Release, 300, 300});
-        s.steps(5);
+        s.steps(30);
+        // A quick click comes as press and release before one frame; the run ends soon after it.
+        touch({TouchInput::Kind::Press, 430, 40});
+        touch({TouchInput::Kind::Release, 430, 40});
+        s.steps(2);
+        rec.finish(s.runtime.frameNumber());
         liveCalls = s.host.calls();
     }
     std::vector<std::string> calls1, calls2;
@@ -79,9 +85,10 @@ TEST(Replay, ARecordedRunReplaysToTheSamePicture) {
     ASSERT_FALSE(live.empty());
     EXPECT_TRUE(first == live);
     EXPECT_TRUE(second == first);
-    EXPECT_EQ(calls1, (std::vector<std::string>{"loadMenu main_menu", "showMoreGames"}));
-    EXPECT_EQ(calls1, calls2);
-    EXPECT_EQ(liveCalls, (std::vector<std::string>{"loadMenu main_menu", "showMoreGames"}));
+    const std::vector<std::string> expected{"loadMenu main_menu", "showMoreGames", "loadMenu options"};
+    EXPECT_EQ(liveCalls, expected);
+    EXPECT_EQ(calls1, expected);
+    EXPECT_EQ(calls2, expected);
     std::error_code ec;
     fs::remove(file, ec);
 }
