@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "app/script.h"
@@ -30,7 +31,8 @@ const char* kUsage =
     "  --script FILE       play an input script (format in the README) at 1/60 s per frame\n"
     "  --shots DIR         where a script's screenshots go (default ./shots)\n"
     "  --tour DIR          make the tour into DIR\n"
-    "  --print-calls       print the host operations the screens asked for, on exit\n";
+    "  --print-calls       print the host operations the screens asked for, on exit\n"
+    "In the window: F12 writes a screenshot into the shots folder, Escape quits.\n";
 
 struct Options {
     std::optional<std::pair<int, int>> size;
@@ -146,12 +148,21 @@ int runWindow(const Options& o, SessionConfig config) {
         // Fixed steps of 1/60 s, as many as real time asks for: a recording replays frame for frame.
         uint64_t last = SDL_GetPerformanceCounter();
         double freq = double(SDL_GetPerformanceFrequency()), owed = 0;
+        std::unique_ptr<Camera> camera;
         bool running = true;
         while (running) {
             SDL_Event e;
             while (SDL_PollEvent(&e)) {
                 if (e.type == SDL_QUIT) running = false;
                 if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE) running = false;
+                if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F12) {
+                    // A screenshot of what the replay would show at this frame; recorded, so a replay takes it too.
+                    if (!camera) camera = std::make_unique<Camera>(s);
+                    std::string name = "window_" + std::to_string(s.runtime.frameNumber()), why;
+                    if (camera->shoot(o.shots + "/" + name + ".png", why)) std::printf("Screenshot %s/%s.png\n", o.shots.c_str(), name.c_str());
+                    else std::fprintf(stderr, "kapwin: screenshot: %s\n", why.c_str());
+                    recorder.command(s.runtime.frameNumber(), "shot " + name);
+                }
                 if (auto touch = mouse.translate(e)) {
                     recorder.touch(s.runtime.frameNumber(), *touch);
                     s.runtime.pushTouch(*touch);
