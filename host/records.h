@@ -49,6 +49,11 @@ struct VenueInfo {
     std::string pictureSprite_;
 };
 
+/// A venue's price: the platinum price when it has one, else the gold price.
+inline double effectivePrice(const VenueInfo& v) { return v.platinumValue_ > 0 ? v.platinumValue_ : v.goldValue_; }
+/// The player must buy the venue before playing it.
+inline bool needsBuying(const VenueInfo& v) { return effectivePrice(v) > 0 && !v.purchased_; }
+
 struct MinigameInfo {
     int id_ = 0;
     std::string name_;

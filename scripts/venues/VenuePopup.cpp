@@ -11,8 +11,6 @@ constexpr const char* kMapSheet = "xml_resources/sprite_map.xml";
 constexpr const char* kCashSound = "audio/sfx/cash_register.wav";
 
 bool isPlatinumVenue(const VenueInfo& v) { return v.platinumValue_ > 0; }
-double effectivePrice(const VenueInfo& v) { return isPlatinumVenue(v) ? v.platinumValue_ : v.goldValue_; }
-bool needsBuying(const VenueInfo& v) { return effectivePrice(v) > 0 && !v.purchased_; }
 
 class VenuePopup final : public PopupFrame {
 public:

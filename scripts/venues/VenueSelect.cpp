@@ -1,6 +1,7 @@
 // The venue map: one marker per unlocked venue (its frame tells the venue's state), a touch zone that
 // opens the venue's popup, the stat bars, a title and a home button; markers fall in after the map
 // slides in, and a bought venue's marker is swapped at once.
+#include <algorithm>
 #include <optional>
 
 #include "scripts/module.h"
@@ -16,11 +17,6 @@ constexpr const char* kMenuSheet = "xml_resources/sprite_menu.xml";
 constexpr const char* kRoutine = "VenueSelect";
 constexpr int kBase = 50;
 constexpr int kAllMissions = 15;
-
-bool needsBuying(const VenueInfo& v) {
-    double price = v.platinumValue_ > 0 ? v.platinumValue_ : v.goldValue_;
-    return price > 0 && !v.purchased_;
-}
 
 /// Rows tried from the top; a challenge state wins over the lock.
 std::string markerFrame(const VenueInfo& v, int listPosition) {
