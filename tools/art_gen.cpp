@@ -422,6 +422,55 @@ void drawMap(Canvas& c, Rgba land) {
     }
 }
 
+/// A small picture of an item kind, centred on (cx, cy) within a square of side `z`.
+void drawEmblem(Canvas& c, const std::string& kind, float cx, float cy, float z, Rgba col) {
+    float u = z / 10;
+    Rgba edge = kInk, light = shade(col, 1.35f);
+    auto both = [&](auto sdf, Rgba fillCol) {
+        c.fill([&](float x, float y) { return sdf(x, y) - 1.3f; }, edge);
+        c.fill(sdf, vgrad(cy - z / 2, cy + z / 2, shade(fillCol, 1.3f), fillCol));
+    };
+    if (kind == "hat") {
+        both([&](float x, float y) { return std::max(sdCircle(x, y, cx - u, cy + u, 3.6f * u), y - (cy + u)); }, col);
+        both(roundRect(cx - 1.5f * u, cy + 0.4f * u, 6 * u, 1.4f * u, 0.6f * u), shade(col, 0.75f));
+    } else if (kind == "glove") {
+        both(circle(cx + 0.5f * u, cy, 3.4f * u), hex(0xb0703a));
+        both(segment(cx - 3 * u, cy + 0.5f * u, cx - 3.8f * u, cy - 2 * u, 1.2f * u), hex(0xb0703a));
+        for (int k = -1; k <= 1; ++k) c.fill(segment(cx - u + float(k) * 1.3f * u, cy - 2.5f * u, cx - u + float(k) * 1.3f * u, cy + 1.5f * u, 0.25f * u), withAlpha(edge, 0.6f));
+    } else if (kind == "bat") {
+        c.fill([&](float x, float y) {
+            float ax = cx - 3.5f * u, ay = cy + 3.5f * u, bx = cx + 3.5f * u, by = cy - 3.5f * u;
+            float t = std::clamp(((x - ax) * (bx - ax) + (y - ay) * (by - ay)) / ((bx - ax) * (bx - ax) + (by - ay) * (by - ay)), 0.0f, 1.0f);
+            return std::hypot(x - (ax + (bx - ax) * t), y - (ay + (by - ay) * t)) - (0.45f + 0.9f * t * t) * u - 1.3f;
+        }, edge);
+        c.fill([&](float x, float y) {
+            float ax = cx - 3.5f * u, ay = cy + 3.5f * u, bx = cx + 3.5f * u, by = cy - 3.5f * u;
+            float t = std::clamp(((x - ax) * (bx - ax) + (y - ay) * (by - ay)) / ((bx - ax) * (bx - ax) + (by - ay) * (by - ay)), 0.0f, 1.0f);
+            return std::hypot(x - (ax + (bx - ax) * t), y - (ay + (by - ay) * t)) - (0.45f + 0.9f * t * t) * u;
+        }, light);
+    } else if (kind == "shirt") {
+        both(polygon({{cx - 1.5f * u, cy - 3.5f * u}, {cx + 1.5f * u, cy - 3.5f * u}, {cx + 4 * u, cy - 2 * u}, {cx + 3 * u, cy},
+                      {cx + 2 * u, cy - 0.6f * u}, {cx + 2 * u, cy + 3.5f * u}, {cx - 2 * u, cy + 3.5f * u}, {cx - 2 * u, cy - 0.6f * u},
+                      {cx - 3 * u, cy}, {cx - 4 * u, cy - 2 * u}}), col);
+    } else if (kind == "pants") {
+        both(polygon({{cx - 2.5f * u, cy - 3.5f * u}, {cx + 2.5f * u, cy - 3.5f * u}, {cx + 3 * u, cy + 3.8f * u}, {cx + 0.8f * u, cy + 3.8f * u},
+                      {cx, cy - 0.5f * u}, {cx - 0.8f * u, cy + 3.8f * u}, {cx - 3 * u, cy + 3.8f * u}}), col);
+    } else if (kind == "shoes") {
+        both([&](float x, float y) { return std::min(sdRoundRect(x, y, cx - 3.8f * u, cy - 0.2f * u, 7.6f * u, 2.6f * u, 1.2f * u),
+                                                      sdRoundRect(x, y, cx - 3.8f * u, cy - 2.8f * u, 3.4f * u, 4 * u, 1.2f * u)); }, col);
+        c.fill(roundRect(cx - 3.8f * u, cy + 1.8f * u, 7.6f * u, 0.7f * u, 0.3f * u), kWhite);
+    } else if (kind == "coins" || kind == "convert") {
+        Rgba coin = kind == "coins" ? palette().at("platinum") : palette().at("gold");
+        for (int k = 2; k >= 0; --k) both(circle(cx - u + float(k) * 0.7f * u, cy + 1.5f * u - float(k) * 1.6f * u, 2.4f * u), coin);
+        if (kind == "convert") both(polygon({{cx + 1.5f * u, cy + 1 * u}, {cx + 4.2f * u, cy + 2.8f * u}, {cx + 1.5f * u, cy + 4.6f * u}}), hex(0x3aa845));
+    } else if (kind == "offerwall") {
+        both(roundRect(cx - 3.2f * u, cy - 1.2f * u, 6.4f * u, 4.8f * u, 0.6f * u), hex(0xd8413a));
+        c.fill(roundRect(cx - 0.6f * u, cy - 1.2f * u, 1.2f * u, 4.8f * u, 0.2f * u), hex(0xf2c230));
+        c.fill(circle(cx - 1.2f * u, cy - 2.2f * u, 1.1f * u), hex(0xf2c230));
+        c.fill(circle(cx + 1.2f * u, cy - 2.2f * u, 1.1f * u), hex(0xf2c230));
+    }
+}
+
 void drawEntry(Canvas& c, const Entry& e, bool down) {
     Rgba col = palette().at(e.colour);
     float W = float(c.w), H = float(c.h);
@@ -446,8 +495,8 @@ void drawEntry(Canvas& c, const Entry& e, bool down) {
         drawBaseball(c, W / 2, H * 0.36f + shift, H * 0.2f);
         drawText(c, e.label, W / 2, H * 0.7f + shift, H * 0.22f, W - 12, kWhite, kInk, 2);
     } else if (s == "lock") {
-        c.fill(roundRect(0.5f, 0.5f, W - 1, H - 1, std::min(14.0f, H * 0.2f)), withAlpha(shade(col, 0.4f), 0.92f));
-        c.fill(roundRect(3, 3, W - 6, H - 6, std::min(12.0f, H * 0.18f)), withAlpha(col, 0.55f));
+        c.fill(roundRect(0.5f, 0.5f, W - 1, H - 1, std::min(14.0f, H * 0.2f)), withAlpha(shade(col, 0.4f), 0.85f));
+        c.fill(roundRect(3, 3, W - 6, H - 6, std::min(12.0f, H * 0.18f)), withAlpha(col, 0.45f));
         drawPadlock(c, W / 2, H * 0.42f, std::min(W, H) * 0.22f, hex(0xe8e8e8));
         if (!e.label.empty()) drawText(c, e.label, W / 2, H * 0.8f, H * 0.18f, W - 12, hex(0xdddddd), kInk, 1);
     } else if (s == "box" || s == "box_important" || s == "panel") {
@@ -537,6 +586,14 @@ void drawEntry(Canvas& c, const Entry& e, bool down) {
         c.fill(roundRect(2.5f, 2.5f, W - 5, H - 5, r - 1.5f), vgrad(0, H, shade(col, 1.35f), shade(col, 0.8f)));
         c.fill(roundRect(5, 4, W - 10, H * 0.32f, r * 0.6f), withAlpha(kWhite, 0.2f));
         drawText(c, e.label, W / 2, H / 2, H * 0.4f, W - 8, kWhite, kInk, std::max(1, int(H / 30)));
+    } else if (s == "item") {
+        // Store icons: a tile with a picture of the item's kind (from "icon_<kind>_<n>") and a small caption.
+        float r = std::min(W, H) * 0.22f;
+        c.fill(roundRect(0.5f, 0.5f, W - 1, H - 1, r), kInk);
+        c.fill(roundRect(2.5f, 2.5f, W - 5, H - 5, r - 1.5f), vgrad(0, H, hex(0xf4f6fa), hex(0xc9d3e3)));
+        std::string kind = e.name.substr(5, e.name.find('_', 5) == std::string::npos ? std::string::npos : e.name.find('_', 5) - 5);
+        drawEmblem(c, kind, W / 2, H * 0.42f, H * 0.62f, col);
+        drawText(c, e.label, W / 2, H * 0.84f, H * 0.2f, W - 8, kWhite, kInk, 1);
     } else if (s == "banner") {
         float notch = H * 0.35f;
         auto ribbon = polygon({{0, 4}, {W, 4}, {W - notch, H / 2 + 2}, {W, H}, {0, H}, {notch, H / 2 + 2}});
