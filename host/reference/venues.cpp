@@ -102,8 +102,10 @@ void ReferenceHost::setCurrentVenue(int venueId) {
 }
 
 void ReferenceHost::showVenuePopup(Args a) {
-    double id = a.number(0, -1);
-    if (!(id >= 0 && id < 1e6 && id == std::floor(id)) || !venueData(int(id), "showVenuePopup")) {
+    const double id = a.number(0, -1);
+    const bool whole = id >= 0 && id < 1e6 && id == std::floor(id);
+    if (!whole || !venueData(int(id), "showVenuePopup")) {
+        if (!whole) rt_.console.print("showVenuePopup: there is no venue " + formatNumber(id));
         log("showVenuePopup " + formatNumber(id));
         return;
     }

@@ -185,6 +185,19 @@ TEST_F(VenueHostTest, PromptArgumentsAreTheHostsNumbers) {
                                         "showChallengerPopup 3 0"}));
 }
 
+TEST_F(VenueHostTest, VenuePopupOnlyOpensForAVenueOfTheTable) {
+    int opened = 0;
+    h.runtime.modules.add("VenuePopup", [&opened](Args) -> Task {
+        ++opened;
+        co_return;
+    });
+    h.host.showVenuePopup({2.0});
+    for (Args bad : {Args{99.0}, Args{-1.0}, Args{1.5}, Args{}, Args{std::string("2")}}) h.host.showVenuePopup(bad);
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(h.runtime.console.contains("showVenuePopup: there is no venue 99"));
+    EXPECT_TRUE(h.runtime.console.contains("showVenuePopup: there is no venue 1.5"));
+}
+
 TEST_F(VenueHostTest, ScreensNotBuiltYetEndTheRoadWithOneLine) {
     h.host.showObjectiveSummary({});
     EXPECT_TRUE(h.runtime.console.contains("Module ObjectiveSummary is not registered"));
