@@ -72,10 +72,17 @@ void Scheduler::destroyRoot(TaskRoot* root) {
     --liveTasks_;
 }
 
-std::vector<Scheduler::Listener>* Scheduler::listFor(Receiver r, bool create) {
+std::vector<Scheduler::Listener>* Scheduler::listFor(Receiver r, MsgTypeId type, bool create) {
     switch (r.kind()) {
-        case Receiver::Kind::Global:
-            return r.index() < globals_.size() ? &globals_[r.index()] : nullptr;
+        case Receiver::Kind::Global: {
+            if (r.index() >= globals_.size()) return nullptr;
+            auto& byType = globals_[r.index()].byType;
+            if (type >= byType.size()) {
+                if (!create) return nullptr;
+                byType.resize(size_t(type) + 1);
+            }
+            return &byType[type];
+        }
         case Receiver::Kind::Object:
             if (r.index() >= objects_.size()) {
                 if (!create) return nullptr;
@@ -126,7 +133,7 @@ void Scheduler::registerWait(WaitRecord* rec) {
             needReclaim_ = true;
             continue;
         }
-        auto* list = listFor(e.receiver, true);
+        auto* list = listFor(e.receiver, e.type, true);
         assert(list && "unknown receiver");
         list->push_back({e.type, &e, rec});
         if (e.receiver.kind() == Receiver::Kind::Object && e.type == broadcastType_) {
@@ -137,13 +144,13 @@ void Scheduler::registerWait(WaitRecord* rec) {
 }
 
 void Scheduler::removeListener(Receiver r, WaitEntry* e) {
-    auto& list = *listFor(r, false);
+    auto& list = *listFor(r, e->type, false);
     SlotListeners* slot = r.kind() == Receiver::Kind::Object ? &objects_[r.index()] : nullptr;
     auto it = std::find_if(list.begin(), list.end(), [e](const Listener& l) { return l.entry == e; });
     if (it == list.end()) return;
     if (dispatchDepth_ > 0) {
         it->entry = nullptr;  // compacted after the pass, so indices stay valid while it runs
-        dirtyReceivers_.push_back(r);
+        dirtyReceivers_.push_back({r, e->type});
     } else {
         list.erase(it);
     }
@@ -168,16 +175,24 @@ void Scheduler::unregisterWait(WaitRecord* rec) {
     for (uint32_t i = 0; i < rec->count; ++i) {
         WaitEntry& e = rec->entry(i);
         if (e.detached) continue;
-        if (listFor(e.receiver, false)) removeListener(e.receiver, &e);
+        if (listFor(e.receiver, e.type, false)) removeListener(e.receiver, &e);
     }
 }
 
 void Scheduler::dropReceiver(Receiver r) {
-    auto* list = listFor(r, false);
-    if (!list || list->empty()) return;
+    if (r.kind() == Receiver::Kind::Global) {
+        if (r.index() >= globals_.size()) return;
+        auto& byType = globals_[r.index()].byType;
+        for (size_t type = 0; type < byType.size(); ++type) dropList(r, MsgTypeId(type), byType[type]);
+        return;
+    }
+    if (auto* list = listFor(r, 0, false)) dropList(r, 0, *list);
+}
+
+void Scheduler::dropList(Receiver r, MsgTypeId type, std::vector<Listener>& list) {
+    if (list.empty()) return;
     SlotListeners* slot = r.kind() == Receiver::Kind::Object ? &objects_[r.index()] : nullptr;
-    for (size_t i = 0; i < list->size(); ++i) {
-        Listener& l = (*list)[i];
+    for (Listener& l : list) {
         if (!l.entry || !(l.entry->receiver == r)) continue;
         l.entry->detached = true;
         if (slot && l.type == broadcastType_) --slot->frameCount;
@@ -187,9 +202,9 @@ void Scheduler::dropReceiver(Receiver r) {
         if (!l.rec->fired) needReclaim_ = true;
     }
     if (dispatchDepth_ > 0) {
-        dirtyReceivers_.push_back(r);
+        dirtyReceivers_.push_back({r, type});
     } else {
-        std::erase_if(*list, [](const Listener& l) { return l.entry == nullptr; });
+        std::erase_if(list, [](const Listener& l) { return l.entry == nullptr; });
     }
     if (slot) slotChanged(*slot, r.index());
 }
@@ -201,7 +216,7 @@ void Scheduler::fire(WaitRecord* rec) {
 }
 
 void Scheduler::deliver(Receiver r, MsgTypeId type, const void* msg) {
-    auto* first = listFor(r, false);
+    auto* first = listFor(r, type, false);
     if (!first || first->empty()) return;
     ++dispatchDepth_;
     size_t n = first->size();
@@ -217,7 +232,7 @@ void Scheduler::deliver(Receiver r, MsgTypeId type, const void* msg) {
         WaitRecord* rec = l.rec;
         if (!entry->handler || entry->handler(msg)) fire(rec);
         // Re-fetch: a handler may start tasks, which can grow the slot tables and this list.
-        listeners = (table ? (*table)[index].list : globals_[index]).data();
+        listeners = (table ? (*table)[index].list : globals_[index].byType[type]).data();
     }
     if (--dispatchDepth_ == 0) compact();
 }
@@ -244,9 +259,11 @@ void Scheduler::broadcast(MsgTypeId type, const void* msg) {
 }
 
 void Scheduler::compact() {
-    for (Receiver r : dirtyReceivers_) {
+    for (auto [r, type] : dirtyReceivers_) {
         // The same list may be listed twice; the second pass finds nothing to erase.
-        if (auto* list = listFor(r, false)) std::erase_if(*list, [](const Listener& l) { return l.entry == nullptr; });
+        if (auto* list = listFor(r, type, false)) {
+            std::erase_if(*list, [](const Listener& l) { return l.entry == nullptr; });
+        }
     }
     dirtyReceivers_.clear();
     for (uint32_t index : dirtyObjectSlots_) {
@@ -297,7 +314,7 @@ void Scheduler::reclaim() {
 }
 
 size_t Scheduler::listenerCount(Receiver r, MsgTypeId type) const {
-    auto* list = const_cast<Scheduler*>(this)->listFor(r, false);
+    auto* list = const_cast<Scheduler*>(this)->listFor(r, type, false);
     if (!list) return 0;
     return size_t(std::count_if(list->begin(), list->end(), [&](const Listener& l) {
         return l.entry && l.type == type && l.entry->receiver == r;

@@ -133,7 +133,10 @@ private:
         bool dirty = false;
         std::vector<Listener> list;
     };
-    std::vector<Listener>* listFor(Receiver r, bool create);
+    /// The list holding r's listeners of `type`: per type on a global receiver, shared by all types on
+    /// an object or action (they seldom have more than two).
+    std::vector<Listener>* listFor(Receiver r, MsgTypeId type, bool create);
+    void dropList(Receiver r, MsgTypeId type, std::vector<Listener>& list);
     void removeListener(Receiver r, WaitEntry* e);
     void slotChanged(SlotListeners& slot, uint32_t index);
     void destroyRoot(TaskRoot* root);
@@ -145,12 +148,17 @@ private:
 
     bool needReclaim_ = false;
     std::function<bool(Receiver)> isAlive_;
-    std::vector<std::vector<Listener>> globals_;  // by global receiver number
+    // Global receivers carry many kinds of message for many screens: their listeners are kept per
+    // message type, so that a delivery costs only the listeners of its own type.
+    struct GlobalListeners {
+        std::vector<std::vector<Listener>> byType;
+    };
+    std::vector<GlobalListeners> globals_;  // by global receiver number
     std::vector<SlotListeners> objects_;          // by object slot index
     std::vector<SlotListeners> actions_;          // by action slot index
     std::vector<uint32_t> broadcastSlots_;        // object slots with a listener of broadcastType_
     MsgTypeId broadcastType_;
-    std::vector<Receiver> dirtyReceivers_;
+    std::vector<std::pair<Receiver, MsgTypeId>> dirtyReceivers_;  // lists with listeners removed mid-pass
     std::vector<uint32_t> dirtyObjectSlots_;
     std::deque<WaitRecord*> ready_;
     std::vector<WaitRecord*> waiting_;
