@@ -392,15 +392,34 @@ void drawStadium(Canvas& c) {
 }
 
 void drawField(Canvas& c) {
-    float W = float(c.w), H = float(c.h);
-    c.fill([](float, float) { return -1.0f; }, vgrad(0, H * 0.45f, hex(0x2a5fae), hex(0x9fd6f5)));
-    c.fill([&](float, float y) { return H * 0.42f - y; }, [&](float x, float y) {
+    // A training ground: sky, a tree line, the practice fence, grass, and the batting area in the middle.
+    float W = float(c.w), H = float(c.h), cx = W / 2;
+    gSeed = 99;
+    c.fill([](float, float) { return -1.0f; }, vgrad(0, H * 0.4f, hex(0x2a5fae), hex(0x9fd6f5)));
+    c.fill(roundRect(-2, H * 0.33f, W + 4, H * 0.1f, 0), hex(0x2d6e3a));
+    for (float x = -10; x < W + 10; x += 18) c.fill(circle(x + rnd() * 8, H * 0.36f - rnd() * 10, 16 + rnd() * 8), hex(0x2d6e3a));
+    c.fill([&](float, float y) { return H * 0.4f - y; }, [&](float x, float y) {
         return (int(x / 40) % 2 == 0) ? mix(hex(0x4cae4f), hex(0x2f7d36), y / H) : mix(hex(0x43a048), hex(0x2a7331), y / H);
     });
-    for (float x = 10; x < W; x += 16) c.fill(segment(x, H * 0.18f, x, H * 0.42f, 0.6f), withAlpha(kWhite, 0.35f));  // the batting cage net
-    for (float y = H * 0.18f; y < H * 0.42f; y += 12) c.fill(segment(0, y, W, y, 0.6f), withAlpha(kWhite, 0.35f));
-    c.fill(roundRect(-2, H * 0.16f, W + 4, 5, 2), hex(0x39415a));
-    c.fill(roundRect(0, H * 0.8f, W, H * 0.2f, 0), withAlpha(hex(0x1d2a44), 0.25f));
+    float fenceTop = H * 0.2f, fenceBottom = H * 0.43f;
+    for (float x = 6; x < W; x += 14) c.fill(segment(x, fenceTop, x + 10, fenceBottom, 0.5f), withAlpha(hex(0xdde6ee), 0.45f));
+    for (float x = 6; x < W; x += 14) c.fill(segment(x + 10, fenceTop, x, fenceBottom, 0.5f), withAlpha(hex(0xdde6ee), 0.45f));
+    for (float x = 0; x < W; x += 70) c.fill(roundRect(x, fenceTop - 4, 4, fenceBottom - fenceTop + 4, 2), hex(0x8a96a8));
+    c.fill(roundRect(-2, fenceTop - 4, W + 4, 4, 2), hex(0x8a96a8));
+    c.fill(roundRect(-2, fenceBottom - 6, W + 4, 8, 2), hex(0x2a5fae));  // padding along the foot of the fence
+    float py = H * 0.82f;
+    c.fill([&](float x, float y) { return std::hypot((x - cx) / 1.6f, y - py) - H * 0.16f; }, vgrad(py - H * 0.16f, H, hex(0xc98a4b), hex(0xa86a35)));
+    for (int side : {-1, 1}) c.fill([&](float x, float y) { return std::fabs(sdRoundRect(x, y, cx + float(side) * 34 - 14, py - 28, 28, 56, 2)) - 1; }, withAlpha(kWhite, 0.8f));
+    c.fill(polygon({{cx - 10, py - 8}, {cx + 10, py - 8}, {cx + 10, py + 2}, {cx, py + 10}, {cx - 10, py + 2}}), kWhite);
+    // A pitching machine on the left, a bucket of balls on the right.
+    float mx = cx - W * 0.3f, my = H * 0.6f;
+    c.fill(roundRect(mx - 22, my - 10, 44, 22, 6), hex(0x39415a));
+    c.fill(circle(mx - 10, my - 14, 12), hex(0x5a6580));
+    c.fill(circle(mx + 10, my - 14, 12), hex(0x5a6580));
+    for (float lx : {mx - 16, mx + 16}) c.fill(segment(lx, my + 10, lx + (lx < mx ? -6 : 6), my + 30, 2), hex(0x39415a));
+    float bx = cx + W * 0.3f, by = H * 0.62f;
+    c.fill(polygon({{bx - 16, by - 12}, {bx + 16, by - 12}, {bx + 12, by + 16}, {bx - 12, by + 16}}), hex(0xd8413a));
+    for (int k = 0; k < 5; ++k) drawBaseball(c, bx - 11 + float(k) * 5.5f, by - 14 - float(k % 2) * 4, 5);
 }
 
 void drawMap(Canvas& c, Rgba land) {
