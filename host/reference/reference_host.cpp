@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <fstream>
 
 #include "runtime/runtime.h"
@@ -262,28 +264,40 @@ void ReferenceHost::currencyChanged() { rt_.sched.send(kGameReceiver, MsgUpdateS
 
 double ReferenceHost::getGoldCoins() { return double(profile_.gold()); }
 double ReferenceHost::getPlatinumCoins() { return double(profile_.platinum()); }
+// Coins are whole: a fractional, infinite or NaN amount is refused with one console line rather
+// than truncated, so that no coin is created or lost by a conversion of the number.
+std::optional<int64_t> ReferenceHost::coinAmount(const std::string& op, double amount) {
+    if (std::isfinite(amount) && amount == std::trunc(amount) && std::fabs(amount) < 9.0e15) return int64_t(amount);
+    rt_.console.print(op + ": refused amount " + formatNumber(amount) + " (coins are whole numbers)");
+    return std::nullopt;
+}
+
 void ReferenceHost::addGoldCoins(double amount) {
     log("addGoldCoins " + formatNumber(amount));
-    if (profile_.changeCoins(int64_t(amount), 0)) currencyChanged();
+    auto n = coinAmount("addGoldCoins", amount);
+    if (n && profile_.changeCoins(*n, 0)) currencyChanged();
 }
 void ReferenceHost::addPlatinumCoins(double amount) {
     log("addPlatinumCoins " + formatNumber(amount));
-    if (profile_.changeCoins(0, int64_t(amount))) currencyChanged();
+    auto n = coinAmount("addPlatinumCoins", amount);
+    if (n && profile_.changeCoins(0, *n)) currencyChanged();
 }
 double ReferenceHost::getGoldRewardCoinsEarned() { return goldReward_; }
 double ReferenceHost::getPlatinumRewardCoinsEarned() { return platinumReward_; }
 void ReferenceHost::updateGoldRewardCoins(double amount) {
     log("updateGoldRewardCoins " + formatNumber(amount));
-    if (!profile_.changeCoins(int64_t(amount), 0)) return;
-    goldReward_ += amount;
-    goldEarned_ += amount;
+    auto n = coinAmount("updateGoldRewardCoins", amount);
+    if (!n || !profile_.changeCoins(*n, 0)) return;
+    goldReward_ += double(*n);
+    goldEarned_ += double(*n);
     currencyChanged();
 }
 void ReferenceHost::updatePlatinumRewardCoins(double amount) {
     log("updatePlatinumRewardCoins " + formatNumber(amount));
-    if (!profile_.changeCoins(0, int64_t(amount))) return;
-    platinumReward_ += amount;
-    platinumEarned_ += amount;
+    auto n = coinAmount("updatePlatinumRewardCoins", amount);
+    if (!n || !profile_.changeCoins(0, *n)) return;
+    platinumReward_ += double(*n);
+    platinumEarned_ += double(*n);
     currencyChanged();
 }
 double ReferenceHost::getGoldCoinsEarned() { return goldEarned_; }

@@ -3,6 +3,7 @@
 // the platform's services, and a call log that tests read.
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -172,6 +173,7 @@ private:
     void startScreen(const std::string& op, Args args);
     void loadTexts(const std::string& file);
     void currencyChanged();
+    std::optional<int64_t> coinAmount(const std::string& op, double amount);
     void pending(const std::string& op);
     // Venues (venues.cpp)
     const VenueData* venueData(int venueId, const char* op);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -89,6 +90,20 @@ TEST(ProfileStoreTest, CoinsNeverGoNegativeAndGrantsCreditOnce) {
     EXPECT_TRUE(p.creditGrant("txn-1", 0, 40));
     EXPECT_FALSE(p.creditGrant("txn-1", 0, 40));
     EXPECT_EQ(p.platinum(), 45);
+}
+
+TEST_F(ScreenTest, CoinAmountsThatAreNotWholeNumbersAreRefused) {
+    h.host.addGoldCoins(100);
+    double before = h.host.getGoldCoins();
+    for (double bad : {2.5, std::nan(""), double(INFINITY), -double(INFINITY), 1e300}) {
+        h.host.addGoldCoins(bad);
+        h.host.updateGoldRewardCoins(bad);
+        h.host.addPlatinumCoins(bad);
+    }
+    EXPECT_EQ(h.host.getGoldCoins(), before);
+    EXPECT_EQ(h.host.getPlatinumCoins(), 0);
+    EXPECT_EQ(h.host.getGoldRewardCoinsEarned(), 0);
+    EXPECT_TRUE(h.runtime.console.contains("addGoldCoins: refused amount 2.5 (coins are whole numbers)"));
 }
 
 TEST_F(ScreenTest, EveryCoinChangeSendsACurrencyUpdateBeforeReturning) {
