@@ -482,6 +482,44 @@ void drawEmblem(Canvas& c, const std::string& kind, float cx, float cy, float z,
         Rgba coin = kind == "coins" ? palette().at("platinum") : palette().at("gold");
         for (int k = 2; k >= 0; --k) both(circle(cx - u + float(k) * 0.7f * u, cy + 1.5f * u - float(k) * 1.6f * u, 2.4f * u), coin);
         if (kind == "convert") both(polygon({{cx + 1.5f * u, cy + 1 * u}, {cx + 4.2f * u, cy + 2.8f * u}, {cx + 1.5f * u, cy + 4.6f * u}}), hex(0x3aa845));
+    } else if (kind == "hot_tub") {
+        both(roundRect(cx - 4 * u, cy - 0.5f * u, 8 * u, 4 * u, 1.2f * u), hex(0x8a96a8));
+        c.fill(roundRect(cx - 3.4f * u, cy - 0.2f * u, 6.8f * u, 1.4f * u, 0.6f * u), hex(0x4fb3ec));
+        for (int k = -1; k <= 1; ++k)
+            for (int j = 0; j < 4; ++j)
+                c.fill(circle(cx + float(k) * 2 * u + std::sin(float(j) * 1.7f) * 0.5f * u, cy - 1.5f * u - float(j) * 0.8f * u, 0.35f * u), withAlpha(kWhite, 0.9f));
+    } else if (kind == "clover") {
+        c.fill(segment(cx, cy + 0.5f * u, cx + 1.2f * u, cy + 4 * u, 0.5f * u), hex(0x2d7a35));
+        for (auto [dx, dy] : {std::pair{-1.0f, -1.0f}, {1.0f, -1.0f}, {-1.0f, 1.0f}, {1.0f, 1.0f}})
+            both(circle(cx + dx * 1.6f * u, cy - 0.8f * u + dy * 1.6f * u, 1.9f * u), hex(0x3aa845));
+    } else if (kind == "magnet") {
+        auto horseshoe = [&](float x, float y) { return std::max(std::fabs(sdCircle(x, y, cx, cy - 0.5f * u, 2.8f * u)) - 1.2f * u, y - (cy - 0.5f * u)); };
+        auto legs = [&](float x, float y) { return std::min(sdRoundRect(x, y, cx - 4 * u, cy - 0.6f * u, 2.4f * u, 3.6f * u, 0.2f * u),
+                                                           sdRoundRect(x, y, cx + 1.6f * u, cy - 0.6f * u, 2.4f * u, 3.6f * u, 0.2f * u)); };
+        both([&](float x, float y) { return std::min(horseshoe(x, y), legs(x, y)); }, hex(0xd8413a));
+        c.fill(roundRect(cx - 4 * u, cy + 1.8f * u, 2.4f * u, 1.2f * u, 0.2f * u), hex(0xdddddd));
+        c.fill(roundRect(cx + 1.6f * u, cy + 1.8f * u, 2.4f * u, 1.2f * u, 0.2f * u), hex(0xdddddd));
+    } else if (kind == "double_coins") {
+        both(circle(cx - 1.2f * u, cy + 0.8f * u, 2.6f * u), palette().at("gold"));
+        both(circle(cx + 1.2f * u, cy - 0.8f * u, 2.6f * u), palette().at("gold"));
+        drawText(c, "x2", cx + 1.2f * u, cy - 0.8f * u, 2.6f * u, 4.4f * u, hex(0x7a4a08));
+    } else if (kind == "power") {
+        both(polygon({{cx + 1 * u, cy - 4.2f * u}, {cx - 2.8f * u, cy + 0.6f * u}, {cx - 0.2f * u, cy + 0.6f * u}, {cx - 1 * u, cy + 4.2f * u},
+                      {cx + 2.8f * u, cy - 0.8f * u}, {cx + 0.2f * u, cy - 0.8f * u}}), hex(0xf2c230));
+    } else if (kind == "contact") {
+        c.fill([&](float x, float y) { return std::fabs(sdCircle(x, y, cx, cy, 3.8f * u)) - 0.4f * u; }, hex(0xd8413a));
+        drawBaseball(c, cx, cy, 2.6f * u);
+    } else if (kind == "vision") {
+        both([&](float x, float y) { return std::hypot((x - cx) / 4.2f, (y - cy) / 2.4f) - u; }, kWhite);
+        c.fill(circle(cx, cy, 1.7f * u), hex(0x2f6fd6));
+        c.fill(circle(cx, cy, 0.8f * u), kInk);
+    } else if (kind == "fire") {
+        for (int k = 0; k < 5; ++k) {
+            float a = float(M_PI) * (0.7f + 0.15f * float(k));
+            c.fill(segment(cx, cy + 1.5f * u, cx + std::cos(a) * 3.2f * u, cy + 1.5f * u - std::sin(a) * 4.5f * u, 1.1f * u),
+                   k % 2 ? hex(0xf2c230) : hex(0xe8502a));
+        }
+        drawBaseball(c, cx, cy + 1.5f * u, 2.2f * u);
     } else if (kind == "offerwall") {
         both(roundRect(cx - 3.2f * u, cy - 1.2f * u, 6.4f * u, 4.8f * u, 0.6f * u), hex(0xd8413a));
         c.fill(roundRect(cx - 0.6f * u, cy - 1.2f * u, 1.2f * u, 4.8f * u, 0.2f * u), hex(0xf2c230));
@@ -610,7 +648,9 @@ void drawEntry(Canvas& c, const Entry& e, bool down) {
         float r = std::min(W, H) * 0.22f;
         c.fill(roundRect(0.5f, 0.5f, W - 1, H - 1, r), kInk);
         c.fill(roundRect(2.5f, 2.5f, W - 5, H - 5, r - 1.5f), vgrad(0, H, hex(0xf4f6fa), hex(0xc9d3e3)));
-        std::string kind = e.name.substr(5, e.name.find('_', 5) == std::string::npos ? std::string::npos : e.name.find('_', 5) - 5);
+        // "icon_<kind>_<n>" or "powerup_<kind>"
+        std::string kind = e.name.substr(e.name.find('_') + 1);
+        if (e.name.rfind("icon_", 0) == 0 && kind.find('_') != std::string::npos) kind.resize(kind.rfind('_'));
         drawEmblem(c, kind, W / 2, H * 0.42f, H * 0.62f, col);
         drawText(c, e.label, W / 2, H * 0.84f, H * 0.2f, W - 8, kWhite, kInk, 1);
     } else if (s == "banner") {
