@@ -669,9 +669,29 @@ void drawEntry(Canvas& c, const Entry& e, bool down) {
         drawBaseball(c, W - bh * 0.55f, cy, bh * 0.5f);
         drawText(c, e.label, W / 2, cy - 1, bh * 0.66f, W - bh * 2.1f, hex(0xffd23a), hex(0x7a2a08), 3);
     } else if (s == "badge") {
-        c.fill(roundRect(0.5f, 0.5f, W - 1, H - 1, H * 0.3f), kWhite);
-        c.fill(roundRect(2.5f, 2.5f, W - 5, H - 5, H * 0.25f), vgrad(0, H, shade(col, 1.3f), shade(col, 0.8f)));
-        drawText(c, e.label, W / 2, H / 2, H * 0.62f, W - 8, kWhite, kInk, 2);
+        // Drawn level, then turned a little, as a stamp on the logo.
+        float bw = W * 0.9f, bh = H * 0.72f;
+        Canvas flat(int(std::ceil(bw)), int(std::ceil(bh)));
+        flat.fill(roundRect(0.5f, 0.5f, bw - 1, bh - 1, bh * 0.3f), kWhite);
+        flat.fill(roundRect(2.5f, 2.5f, bw - 5, bh - 5, bh * 0.25f), vgrad(0, bh, shade(col, 1.3f), shade(col, 0.8f)));
+        drawText(flat, e.label, bw / 2, bh / 2, bh * 0.66f, bw - 8, kWhite, kInk, 2);
+        float a = -0.14f, ca = std::cos(a), sa = std::sin(a);
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) {
+                float dx = float(x) + 0.5f - W / 2, dy = float(y) + 0.5f - H / 2;
+                float sx = ca * dx + sa * dy + bw / 2 - 0.5f, sy = -sa * dx + ca * dy + bh / 2 - 0.5f;
+                int x0 = int(std::floor(sx)), y0 = int(std::floor(sy));
+                float fx = sx - float(x0), fy = sy - float(y0);
+                Rgba acc{0, 0, 0, 0};
+                for (int k = 0; k < 4; ++k) {  // bilinear, with colours weighted by their alpha
+                    int px = x0 + (k & 1), py = y0 + (k >> 1);
+                    if (px < 0 || py < 0 || px >= flat.w || py >= flat.h) continue;
+                    float wgt = ((k & 1) ? fx : 1 - fx) * ((k >> 1) ? fy : 1 - fy);
+                    const Rgba& p = flat.px[size_t(py * flat.w + px)];
+                    acc.r += p.r * p.a * wgt, acc.g += p.g * p.a * wgt, acc.b += p.b * p.a * wgt, acc.a += p.a * wgt;
+                }
+                if (acc.a > 0) c.px[size_t(y * c.w + x)] = {acc.r / acc.a, acc.g / acc.a, acc.b / acc.a, acc.a};
+            }
     } else if (s == "stadium") {
         drawStadium(c);
     } else if (s == "field") {
