@@ -96,6 +96,7 @@ const Atlas* Assets::atlas(std::string_view sheet) {
 }
 
 const AtlasFrame* Assets::frame(std::string_view sheet, std::string_view name) {
+    if (name.empty()) return nullptr;  // an empty frame name is a graphic with nothing to draw
     const Atlas* a = atlas(sheet);
     if (!a) return nullptr;
     auto it = a->frames.find(stripPng(std::string(name)));

@@ -132,6 +132,9 @@ TEST_F(ScreenTest, MissingAssetsGiveOneConsoleLineAndAnEmptyGraphic) {
     auto& lines = h.runtime.console.lines();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "Atlas xml_resources/nothing.xml: file not found"), 1);
     EXPECT_TRUE(h.runtime.console.contains("Atlas xml_resources/sprite_main.xml: no frame 'no_such_frame'"));
+    size_t said = lines.size();
+    scene().addFrame(o, "xml_resources/sprite_main.xml", "", {});  // an empty name draws nothing, quietly
+    EXPECT_EQ(lines.size(), said);
 }
 
 TEST_F(ScreenTest, TextWrapsByRealFontMetrics) {
