@@ -2,6 +2,7 @@
 # Installs what a fresh Debian 12 machine lacks, configures, builds, and runs the app or the tests.
 #   ./kap.sh run [kapwin options]   the app (a window where there is a display, else the headless tour)
 #   ./kap.sh test                   the test suite (CI preset: warnings are errors)
+#   ./kap.sh asan                   the test suite under AddressSanitizer and UndefinedBehaviorSanitizer
 #   ./kap.sh bench                  the benchmarks
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -47,12 +48,17 @@ case "$cmd" in
         export SDL_AUDIODRIVER=dummy
         ctest --preset ci -j"$(nproc)" "$@"
         ;;
+    asan)
+        build asan
+        export SDL_AUDIODRIVER=dummy
+        ctest --preset asan -j"$(nproc)" "$@"
+        ;;
     bench)
         build default
         ./build/default/bench/kap_bench "$@"
         ;;
     *)
-        echo "usage: $0 run|test|bench" >&2
+        echo "usage: $0 run|test|asan|bench" >&2
         exit 2
         ;;
 esac
