@@ -135,7 +135,8 @@ void Scheduler::registerWait(WaitRecord* rec) {
         }
         auto* list = listFor(e.receiver, e.type, true);
         assert(list && "unknown receiver");
-        list->push_back({e.type, &e, rec});
+        assert(i <= 0xffff && "wait set too large");
+        list->push_back({std::move(e.handler), rec, e.receiver.gen(), e.type, uint16_t(i)});
         if (e.receiver.kind() == Receiver::Kind::Object && e.type == broadcastType_) {
             auto& slot = objects_[e.receiver.index()];
             if (slot.frameCount++ == 0 || slot.denseIndex == ~0u) slotChanged(slot, e.receiver.index());
@@ -143,20 +144,23 @@ void Scheduler::registerWait(WaitRecord* rec) {
     }
 }
 
-void Scheduler::removeListener(Receiver r, WaitEntry* e) {
-    auto& list = *listFor(r, e->type, false);
+void Scheduler::removeListener(Receiver r, MsgTypeId type, WaitRecord* rec, uint32_t entryIndex) {
+    auto& list = *listFor(r, type, false);
     SlotListeners* slot = r.kind() == Receiver::Kind::Object ? &objects_[r.index()] : nullptr;
-    auto it = std::find_if(list.begin(), list.end(), [e](const Listener& l) { return l.entry == e; });
+    auto it = std::find_if(list.begin(), list.end(),
+                           [&](const Listener& l) { return l.rec == rec && l.entryIndex == entryIndex; });
     if (it == list.end()) return;
     if (dispatchDepth_ > 0) {
-        it->entry = nullptr;  // compacted after the pass, so indices stay valid while it runs
-        dirtyReceivers_.push_back({r, e->type});
+        // Compacted after the pass, so indices stay valid while it runs; the handler (which may be the
+        // one running) is destroyed then too.
+        it->rec = nullptr;
+        dirtyReceivers_.push_back({r, type});
     } else {
         list.erase(it);
     }
-    if (slot && e->type == broadcastType_) {
+    if (slot && type == broadcastType_) {
         --slot->frameCount;
-        slotChanged(*slot, e->receiver.index());
+        slotChanged(*slot, r.index());
     }
 }
 
@@ -175,7 +179,7 @@ void Scheduler::unregisterWait(WaitRecord* rec) {
     for (uint32_t i = 0; i < rec->count; ++i) {
         WaitEntry& e = rec->entry(i);
         if (e.detached) continue;
-        if (listFor(e.receiver, e.type, false)) removeListener(e.receiver, &e);
+        if (listFor(e.receiver, e.type, false)) removeListener(e.receiver, e.type, rec, i);
     }
 }
 
@@ -193,18 +197,18 @@ void Scheduler::dropList(Receiver r, MsgTypeId type, std::vector<Listener>& list
     if (list.empty()) return;
     SlotListeners* slot = r.kind() == Receiver::Kind::Object ? &objects_[r.index()] : nullptr;
     for (Listener& l : list) {
-        if (!l.entry || !(l.entry->receiver == r)) continue;
-        l.entry->detached = true;
+        if (!l.rec || l.gen != r.gen()) continue;
+        l.rec->entry(l.entryIndex).detached = true;
         if (slot && l.type == broadcastType_) --slot->frameCount;
-        l.entry = nullptr;
         // A wait that already fired resumes anyway (a completed action drops its receiver right after
         // delivering), so only an unfired one may have become unreachable.
         if (!l.rec->fired) needReclaim_ = true;
+        l.rec = nullptr;
     }
     if (dispatchDepth_ > 0) {
         dirtyReceivers_.push_back({r, type});
     } else {
-        std::erase_if(list, [](const Listener& l) { return l.entry == nullptr; });
+        std::erase_if(list, [](const Listener& l) { return l.rec == nullptr; });
     }
     if (slot) slotChanged(*slot, r.index());
 }
@@ -224,15 +228,20 @@ void Scheduler::deliver(Receiver r, MsgTypeId type, const void* msg) {
                                         : r.kind() == Receiver::Kind::Action ? &actions_
                                                                              : nullptr;
     const uint32_t index = r.index();
+    const uint32_t gen = r.gen();
     const Listener* listeners = first->data();
     for (size_t i = 0; i < n; ++i) {
         const Listener& l = listeners[i];
-        if (!l.entry || l.type != type || !(l.entry->receiver == r)) continue;
-        WaitEntry* entry = l.entry;
-        WaitRecord* rec = l.rec;
-        if (!entry->handler || entry->handler(msg)) fire(rec);
-        // Re-fetch: a handler may start tasks, which can grow the slot tables and this list.
+        if (!l.rec || l.type != type || l.gen != gen) continue;
+        if (!l.handler) {
+            fire(l.rec);
+            continue;
+        }
+        bool ends = l.handler(msg);
+        // Re-fetch: a handler may start tasks, which can grow the slot tables and this list, or end
+        // its own task.
         listeners = (table ? (*table)[index].list : globals_[index].byType[type]).data();
+        if (ends && listeners[i].rec) fire(listeners[i].rec);
     }
     if (--dispatchDepth_ == 0) compact();
 }
@@ -247,12 +256,15 @@ void Scheduler::broadcast(MsgTypeId type, const void* msg) {
         size_t m = objects_[index].list.size();
         for (size_t i = 0; i < m; ++i) {
             const Listener& l = listeners[i];
-            if (!l.entry || l.type != type) continue;
-            WaitEntry* entry = l.entry;
-            WaitRecord* rec = l.rec;
-            if (!entry->handler || entry->handler(msg)) fire(rec);
+            if (!l.rec || l.type != type) continue;
+            if (!l.handler) {
+                fire(l.rec);
+                continue;
+            }
+            bool ends = l.handler(msg);
             // Re-fetch only after a handler ran: it may start tasks, which can grow the tables and this list.
             listeners = objects_[index].list.data();
+            if (ends && listeners[i].rec) fire(listeners[i].rec);
         }
     }
     if (--dispatchDepth_ == 0) compact();
@@ -262,7 +274,7 @@ void Scheduler::compact() {
     for (auto [r, type] : dirtyReceivers_) {
         // The same list may be listed twice; the second pass finds nothing to erase.
         if (auto* list = listFor(r, type, false)) {
-            std::erase_if(*list, [](const Listener& l) { return l.entry == nullptr; });
+            std::erase_if(*list, [](const Listener& l) { return l.rec == nullptr; });
         }
     }
     dirtyReceivers_.clear();
@@ -317,7 +329,7 @@ size_t Scheduler::listenerCount(Receiver r, MsgTypeId type) const {
     auto* list = const_cast<Scheduler*>(this)->listFor(r, type, false);
     if (!list) return 0;
     return size_t(std::count_if(list->begin(), list->end(), [&](const Listener& l) {
-        return l.entry && l.type == type && l.entry->receiver == r;
+        return l.rec && l.type == type && l.gen == r.gen();
     }));
 }
 

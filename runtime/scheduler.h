@@ -2,6 +2,7 @@
 // Cooperative scheduler: wait sets, indexed dispatch, ready queue, reclaiming.
 #include <cassert>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -14,28 +15,82 @@
 
 namespace kap {
 
-/// One entry of a wait set. An empty handler means "always ends the wait".
+/// A message handler: a call pointer and the captures. Small, trivially copyable captures that can be
+/// called as const sit inline and are called on a copy, so that a handler may grow the table holding it
+/// (by starting tasks) while it runs; any other callable lives on the heap.
+class Handler {
+public:
+    Handler() = default;
+    template <class M, class F>
+    static Handler make(F&& f) {
+        using Fn = std::decay_t<F>;
+        Handler h;
+        if constexpr (sizeof(Fn) <= kInline && alignof(Fn) <= alignof(void*) &&
+                      std::is_trivially_copyable_v<Fn> && std::is_invocable_v<const Fn&, const M&>) {
+            ::new (static_cast<void*>(h.buf_.bytes)) Fn(std::forward<F>(f));
+            h.call_ = [](Buf b, const void* m) { return invoke<M>(*reinterpret_cast<const Fn*>(b.bytes), m); };
+        } else {
+            Fn* heap = new Fn(std::forward<F>(f));
+            std::memcpy(h.buf_.bytes, &heap, sizeof heap);
+            h.call_ = [](Buf b, const void* m) { return invoke<M>(**reinterpret_cast<Fn* const*>(b.bytes), m); };
+            h.destroy_ = [](Buf& b) { delete *reinterpret_cast<Fn**>(b.bytes); };
+        }
+        return h;
+    }
+    Handler(Handler&& o) noexcept : call_(o.call_), destroy_(o.destroy_), buf_(o.buf_) {
+        o.call_ = nullptr;
+        o.destroy_ = nullptr;
+    }
+    Handler& operator=(Handler&& o) noexcept {
+        if (this != &o) {
+            reset();
+            call_ = std::exchange(o.call_, nullptr);
+            destroy_ = std::exchange(o.destroy_, nullptr);
+            buf_ = o.buf_;
+        }
+        return *this;
+    }
+    ~Handler() { reset(); }
+    explicit operator bool() const { return call_ != nullptr; }
+    bool operator()(const void* msg) const { return call_(buf_, msg); }
+    void reset() {
+        if (destroy_) destroy_(buf_);
+        call_ = nullptr;
+        destroy_ = nullptr;
+    }
+
+private:
+    static constexpr size_t kInline = 16;
+    struct Buf {
+        alignas(void*) unsigned char bytes[kInline];
+    };
+    template <class M, class Fn>
+    static bool invoke(Fn& fn, const void* m) {
+        if constexpr (std::is_void_v<std::invoke_result_t<Fn&, const M&>>) {
+            fn(*static_cast<const M*>(m));
+            return false;
+        } else {
+            return bool(fn(*static_cast<const M*>(m)));
+        }
+    }
+    bool (*call_)(Buf, const void*) = nullptr;
+    void (*destroy_)(Buf&) = nullptr;
+    Buf buf_{};
+};
+
+/// One entry of a wait set. An empty handler means "always ends the wait". Once the wait is registered
+/// the handler lives in the listener list, next to what a delivery reads.
 struct WaitEntry {
     Receiver receiver;
     MsgTypeId type = 0;
     bool detached = false;  // its receiver was destroyed: this entry can never fire
-    std::function<bool(const void*)> handler;
+    Handler handler;
 };
 
 /// Builds an entry from a typed handler; a handler returning nothing never ends the wait.
 template <class M, class F>
 WaitEntry on(Receiver r, F&& f) {
-    using R = std::invoke_result_t<F&, const M&>;
-    if constexpr (std::is_void_v<R>) {
-        return {r, msgTypeId<M>(), false, [fn = std::forward<F>(f)](const void* m) mutable {
-                    fn(*static_cast<const M*>(m));
-                    return false;
-                }};
-    } else {
-        return {r, msgTypeId<M>(), false, [fn = std::forward<F>(f)](const void* m) mutable {
-                    return bool(fn(*static_cast<const M*>(m)));
-                }};
-    }
+    return {r, msgTypeId<M>(), false, Handler::make<M>(std::forward<F>(f))};
 }
 
 /// An entry that ends the wait on any message of type M at r.
@@ -123,9 +178,11 @@ public:
 
 private:
     struct Listener {
+        Handler handler;
+        WaitRecord* rec;      // null once removed; compacted after dispatch
+        uint32_t gen;         // of the receiver: an object's or action's list is shared by its slot
         MsgTypeId type;
-        WaitEntry* entry;  // null once removed; compacted after dispatch
-        WaitRecord* rec;
+        uint16_t entryIndex;  // within rec
     };
     struct SlotListeners {
         uint32_t frameCount = 0;      // live listeners of the broadcast type
@@ -137,7 +194,7 @@ private:
     /// an object or action (they seldom have more than two).
     std::vector<Listener>* listFor(Receiver r, MsgTypeId type, bool create);
     void dropList(Receiver r, MsgTypeId type, std::vector<Listener>& list);
-    void removeListener(Receiver r, WaitEntry* e);
+    void removeListener(Receiver r, MsgTypeId type, WaitRecord* rec, uint32_t entryIndex);
     void slotChanged(SlotListeners& slot, uint32_t index);
     void destroyRoot(TaskRoot* root);
     TaskRoot* findRoot(uint64_t taskId) const;
