@@ -99,23 +99,107 @@ std::vector<Scheduler::Listener>* Scheduler::listFor(Receiver r, MsgTypeId type,
     return nullptr;
 }
 
-void Scheduler::slotChanged(SlotListeners& slot, uint32_t index) {
-    if (dispatchDepth_ > 0) {
-        if (!slot.dirty) {
-            slot.dirty = true;
-            dirtyObjectSlots_.push_back(index);
-        }
+Scheduler::FrameGroup* Scheduler::groupOf(const SlotListeners& slot) {
+    if (slot.group == kNoGroup) return nullptr;
+    return slot.group & kPending ? &pendingGroups_[slot.group & ~kPending] : &frameGroups_[slot.group];
+}
+
+void Scheduler::markDirty(SlotListeners& slot, uint32_t index) {
+    if (slot.dirty) return;
+    slot.dirty = true;
+    dirtyObjectSlots_.push_back(index);
+}
+
+void Scheduler::addFrameListener(uint32_t index, Listener&& l) {
+    SlotListeners& slot = objects_[index];
+    ++slot.frameCount;
+    if (FrameGroup* g = groupOf(slot)) {
+        if (!g->more) g->more = std::make_unique<std::vector<Listener>>();
+        g->more->push_back(std::move(l));
         return;
     }
-    if (slot.frameCount > 0 && slot.denseIndex == ~0u) {
-        slot.denseIndex = uint32_t(broadcastSlots_.size());
-        broadcastSlots_.push_back(index);
-    } else if (slot.frameCount == 0 && slot.denseIndex != ~0u) {
-        uint32_t last = broadcastSlots_.back();
-        broadcastSlots_[slot.denseIndex] = last;
-        objects_[last].denseIndex = slot.denseIndex;
-        broadcastSlots_.pop_back();
-        slot.denseIndex = ~0u;
+    // A group begun during a pass joins the broadcast order when the pass ends, as its dirty turn comes.
+    auto& groups = dispatchDepth_ > 0 ? pendingGroups_ : frameGroups_;
+    slot.group = uint32_t(groups.size()) | (dispatchDepth_ > 0 ? kPending : 0);
+    groups.push_back({std::move(l), index, nullptr});
+    if (dispatchDepth_ > 0) markDirty(slot, index);
+}
+
+void Scheduler::removeGroup(SlotListeners& slot) {
+    auto& groups = slot.group & kPending ? pendingGroups_ : frameGroups_;
+    uint32_t at = slot.group & ~kPending;
+    if (at + 1 != groups.size()) {
+        groups[at] = std::move(groups.back());
+        objects_[groups[at].slot].group = slot.group;
+    }
+    groups.pop_back();
+    slot.group = kNoGroup;
+}
+
+// Outside a pass: drops the dead listeners (keeping the order of the others) and the group once empty;
+// a group begun during the pass joins the broadcast order.
+void Scheduler::tidyGroup(SlotListeners& slot, uint32_t index) {
+    FrameGroup* g = groupOf(slot);
+    if (!g) return;
+    if (g->more) {
+        auto& more = *g->more;
+        std::erase_if(more, [](const Listener& l) { return l.rec == nullptr; });
+        if (!g->first.rec && !more.empty()) {
+            g->first = std::move(more.front());
+            more.erase(more.begin());
+        }
+        if (more.empty()) g->more.reset();
+    }
+    if (slot.frameCount == 0) {
+        removeGroup(slot);
+    } else if (slot.group & kPending) {
+        FrameGroup moved = std::move(*g);
+        removeGroup(slot);
+        slot.group = uint32_t(frameGroups_.size());
+        frameGroups_.push_back(std::move(moved));
+    }
+    (void)index;
+}
+
+void Scheduler::removeFrameListener(uint32_t index, WaitRecord* rec, uint32_t entryIndex) {
+    SlotListeners& slot = objects_[index];
+    FrameGroup* g = groupOf(slot);
+    if (!g) return;
+    auto match = [&](const Listener& l) { return l.rec == rec && l.entryIndex == entryIndex; };
+    Listener* l = match(g->first) ? &g->first : nullptr;
+    if (!l && g->more) {
+        auto it = std::find_if(g->more->begin(), g->more->end(), match);
+        if (it != g->more->end()) l = &*it;
+    }
+    if (!l) return;
+    --slot.frameCount;
+    // During a pass it is only marked (the handler may be the one running); tidied after the pass.
+    l->rec = nullptr;
+    if (dispatchDepth_ > 0) {
+        markDirty(slot, index);
+    } else {
+        tidyGroup(slot, index);
+    }
+}
+
+void Scheduler::dropFrameListeners(Receiver r) {
+    SlotListeners& slot = objects_[r.index()];
+    FrameGroup* g = groupOf(slot);
+    if (!g) return;
+    auto drop = [&](Listener& l) {
+        if (!l.rec || l.gen != r.gen()) return;
+        l.rec->entry(l.entryIndex).detached = true;
+        if (!l.rec->fired) needReclaim_ = true;  // see dropList
+        l.rec = nullptr;
+        --slot.frameCount;
+    };
+    drop(g->first);
+    if (g->more)
+        for (Listener& l : *g->more) drop(l);
+    if (dispatchDepth_ > 0) {
+        markDirty(slot, r.index());
+    } else {
+        tidyGroup(slot, r.index());
     }
 }
 
@@ -136,17 +220,18 @@ void Scheduler::registerWait(WaitRecord* rec) {
         auto* list = listFor(e.receiver, e.type, true);
         assert(list && "unknown receiver");
         assert(i <= 0xffff && "wait set too large");
-        list->push_back({std::move(e.handler), rec, e.receiver.gen(), e.type, uint16_t(i)});
+        Listener l{std::move(e.handler), rec, e.receiver.gen(), e.type, uint16_t(i)};
         if (e.receiver.kind() == Receiver::Kind::Object && e.type == broadcastType_) {
-            auto& slot = objects_[e.receiver.index()];
-            if (slot.frameCount++ == 0 || slot.denseIndex == ~0u) slotChanged(slot, e.receiver.index());
+            addFrameListener(e.receiver.index(), std::move(l));
+        } else {
+            list->push_back(std::move(l));
         }
     }
 }
 
 void Scheduler::removeListener(Receiver r, MsgTypeId type, WaitRecord* rec, uint32_t entryIndex) {
+    if (r.kind() == Receiver::Kind::Object && type == broadcastType_) return removeFrameListener(r.index(), rec, entryIndex);
     auto& list = *listFor(r, type, false);
-    SlotListeners* slot = r.kind() == Receiver::Kind::Object ? &objects_[r.index()] : nullptr;
     auto it = std::find_if(list.begin(), list.end(),
                            [&](const Listener& l) { return l.rec == rec && l.entryIndex == entryIndex; });
     if (it == list.end()) return;
@@ -157,10 +242,6 @@ void Scheduler::removeListener(Receiver r, MsgTypeId type, WaitRecord* rec, uint
         dirtyReceivers_.push_back({r, type});
     } else {
         list.erase(it);
-    }
-    if (slot && type == broadcastType_) {
-        --slot->frameCount;
-        slotChanged(*slot, r.index());
     }
 }
 
@@ -190,16 +271,17 @@ void Scheduler::dropReceiver(Receiver r) {
         for (size_t type = 0; type < byType.size(); ++type) dropList(r, MsgTypeId(type), byType[type]);
         return;
     }
-    if (auto* list = listFor(r, 0, false)) dropList(r, 0, *list);
+    if (auto* list = listFor(r, 0, false)) {
+        dropList(r, 0, *list);
+        if (r.kind() == Receiver::Kind::Object) dropFrameListeners(r);
+    }
 }
 
 void Scheduler::dropList(Receiver r, MsgTypeId type, std::vector<Listener>& list) {
     if (list.empty()) return;
-    SlotListeners* slot = r.kind() == Receiver::Kind::Object ? &objects_[r.index()] : nullptr;
     for (Listener& l : list) {
         if (!l.rec || l.gen != r.gen()) continue;
         l.rec->entry(l.entryIndex).detached = true;
-        if (slot && l.type == broadcastType_) --slot->frameCount;
         // A wait that already fired resumes anyway (a completed action drops its receiver right after
         // delivering), so only an unfired one may have become unreachable.
         if (!l.rec->fired) needReclaim_ = true;
@@ -210,7 +292,6 @@ void Scheduler::dropList(Receiver r, MsgTypeId type, std::vector<Listener>& list
     } else {
         std::erase_if(list, [](const Listener& l) { return l.rec == nullptr; });
     }
-    if (slot) slotChanged(*slot, r.index());
 }
 
 void Scheduler::fire(WaitRecord* rec) {
@@ -220,6 +301,13 @@ void Scheduler::fire(WaitRecord* rec) {
 }
 
 void Scheduler::deliver(Receiver r, MsgTypeId type, const void* msg) {
+    if (r.kind() == Receiver::Kind::Object && type == broadcastType_) {
+        if (r.index() >= objects_.size() || objects_[r.index()].group == kNoGroup) return;
+        ++dispatchDepth_;
+        deliverGroup(r.index(), msg, r.gen(), true);
+        if (--dispatchDepth_ == 0) compact();
+        return;
+    }
     auto* first = listFor(r, type, false);
     if (!first || first->empty()) return;
     ++dispatchDepth_;
@@ -246,26 +334,44 @@ void Scheduler::deliver(Receiver r, MsgTypeId type, const void* msg) {
     if (--dispatchDepth_ == 0) compact();
 }
 
+// Hands msg to one listener of a group; false when the handler ended the wait and the record fired.
+// The group does not move during a pass (new groups wait in pendingGroups_), but its `more` list and
+// the pending table may grow while a handler runs: `at` finds the listener again.
+template <class At>
+inline void Scheduler::callListener(At at, const void* msg) {
+    const Listener& l = at();
+    if (!l.rec) return;
+    if (!l.handler) return fire(l.rec);
+    if (l.handler(msg)) {
+        const Listener& again = at();
+        if (again.rec) fire(again.rec);
+    }
+}
+
+void Scheduler::deliverGroup(uint32_t index, const void* msg, uint32_t gen, bool checkGen) {
+    auto group = [this, index]() -> FrameGroup& { return *groupOf(objects_[index]); };
+    // Counted first: a listener added meanwhile waits for the next pass.
+    size_t m = group().more ? group().more->size() : 0;
+    if (!checkGen || group().first.gen == gen) callListener([&]() -> const Listener& { return group().first; }, msg);
+    for (size_t i = 0; i < m; ++i) {
+        if (checkGen && (*group().more)[i].gen != gen) continue;
+        callListener([&]() -> const Listener& { return (*group().more)[i]; }, msg);
+    }
+}
+
 void Scheduler::broadcast(MsgTypeId type, const void* msg) {
     assert(type == broadcastType_);
+    (void)type;
     ++dispatchDepth_;
-    size_t n = broadcastSlots_.size();
+    // No group is added to or removed from frameGroups_ during a pass.
+    const size_t n = frameGroups_.size();
     for (size_t s = 0; s < n; ++s) {
-        uint32_t index = broadcastSlots_[s];
-        const Listener* listeners = objects_[index].list.data();
-        size_t m = objects_[index].list.size();
-        for (size_t i = 0; i < m; ++i) {
-            const Listener& l = listeners[i];
-            if (!l.rec || l.type != type) continue;
-            if (!l.handler) {
-                fire(l.rec);
-                continue;
-            }
-            bool ends = l.handler(msg);
-            // Re-fetch only after a handler ran: it may start tasks, which can grow the tables and this list.
-            listeners = objects_[index].list.data();
-            if (ends && listeners[i].rec) fire(listeners[i].rec);
+        FrameGroup& g = frameGroups_[s];
+        if (g.more) {
+            deliverGroup(g.slot, msg, 0, false);
+            continue;
         }
+        callListener([&g]() -> const Listener& { return g.first; }, msg);
     }
     if (--dispatchDepth_ == 0) compact();
 }
@@ -281,7 +387,7 @@ void Scheduler::compact() {
     for (uint32_t index : dirtyObjectSlots_) {
         auto& slot = objects_[index];
         slot.dirty = false;
-        slotChanged(slot, index);
+        tidyGroup(slot, index);
     }
     dirtyObjectSlots_.clear();
 }
@@ -326,6 +432,15 @@ void Scheduler::reclaim() {
 }
 
 size_t Scheduler::listenerCount(Receiver r, MsgTypeId type) const {
+    if (r.kind() == Receiver::Kind::Object && type == broadcastType_) {
+        if (r.index() >= objects_.size()) return 0;
+        const FrameGroup* g = const_cast<Scheduler*>(this)->groupOf(objects_[r.index()]);
+        if (!g) return 0;
+        size_t n = g->first.rec && g->first.gen == r.gen();
+        if (g->more)
+            for (const Listener& l : *g->more) n += l.rec && l.gen == r.gen();
+        return n;
+    }
     auto* list = const_cast<Scheduler*>(this)->listFor(r, type, false);
     if (!list) return 0;
     return size_t(std::count_if(list->begin(), list->end(), [&](const Listener& l) {

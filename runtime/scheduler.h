@@ -185,17 +185,37 @@ private:
         uint16_t entryIndex;  // within rec
     };
     struct SlotListeners {
-        uint32_t frameCount = 0;      // live listeners of the broadcast type
-        uint32_t denseIndex = ~0u;    // position in broadcastSlots_
+        uint32_t frameCount = 0;  // live listeners of the broadcast type
+        uint32_t group = kNoGroup;  // where they are: in frameGroups_, or (kPending) in pendingGroups_
         bool dirty = false;
-        std::vector<Listener> list;
+        std::vector<Listener> list;  // every other type
     };
+    static constexpr uint32_t kNoGroup = ~0u;
+    static constexpr uint32_t kPending = 1u << 31;
+    /// An object's listeners of the broadcast type, kept apart in one dense array so that a broadcast
+    /// reads them in sequence, handler and captures included. Groups are in broadcast order: a group is
+    /// appended when its object gets its first such listener and swapped with the last when it loses
+    /// it; within a group, listeners are in the order they came.
+    struct FrameGroup {
+        Listener first;  // dead (rec null) only until the pass that removed it ends
+        uint32_t slot;
+        std::unique_ptr<std::vector<Listener>> more;
+    };
+    FrameGroup* groupOf(const SlotListeners& slot);
+    void addFrameListener(uint32_t index, Listener&& l);
+    void removeFrameListener(uint32_t index, WaitRecord* rec, uint32_t entryIndex);
+    void dropFrameListeners(Receiver r);
+    void tidyGroup(SlotListeners& slot, uint32_t index);
+    void removeGroup(SlotListeners& slot);
+    void markDirty(SlotListeners& slot, uint32_t index);
+    void deliverGroup(uint32_t index, const void* msg, uint32_t gen, bool checkGen);
+    template <class At>
+    void callListener(At at, const void* msg);
     /// The list holding r's listeners of `type`: per type on a global receiver, shared by all types on
     /// an object or action (they seldom have more than two).
     std::vector<Listener>* listFor(Receiver r, MsgTypeId type, bool create);
     void dropList(Receiver r, MsgTypeId type, std::vector<Listener>& list);
     void removeListener(Receiver r, MsgTypeId type, WaitRecord* rec, uint32_t entryIndex);
-    void slotChanged(SlotListeners& slot, uint32_t index);
     void destroyRoot(TaskRoot* root);
     TaskRoot* findRoot(uint64_t taskId) const;
     void fire(WaitRecord* rec);
@@ -213,7 +233,8 @@ private:
     std::vector<GlobalListeners> globals_;  // by global receiver number
     std::vector<SlotListeners> objects_;          // by object slot index
     std::vector<SlotListeners> actions_;          // by action slot index
-    std::vector<uint32_t> broadcastSlots_;        // object slots with a listener of broadcastType_
+    std::vector<FrameGroup> frameGroups_;    // objects with a listener of broadcastType_, in broadcast order
+    std::vector<FrameGroup> pendingGroups_;  // groups begun during a pass: appended to frameGroups_ after it
     MsgTypeId broadcastType_;
     std::vector<std::pair<Receiver, MsgTypeId>> dirtyReceivers_;  // lists with listeners removed mid-pass
     std::vector<uint32_t> dirtyObjectSlots_;
