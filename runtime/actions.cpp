@@ -57,12 +57,33 @@ ActionId Actions::start(ObjectId obj, Prop prop, float d1, float d2, double dura
     s.duration = std::max(0.0, duration);
     ++live_;
     if (prop == Prop::Wait) {
-        waits_.push_back({now_ + s.duration, order_++, index, s.gen});
-        std::push_heap(waits_.begin(), waits_.end(), std::greater<>());
+        schedule({now_ + s.duration, order_++, index, s.gen});
     } else {
         tweens_.push_back({index, s.gen});
     }
     return {index, s.gen};
+}
+
+int64_t Actions::bucketOf(double at) {
+    double b = std::floor(at * 60.0);
+    return b < 1e15 ? int64_t(b) : int64_t(1e15);  // "forever" waits stay in the far heap
+}
+
+void Actions::schedule(const Due& d) {
+    if (d.at <= dueLimit_) {
+        // Started while the frame's due waits are being ended, and due already: ends in this frame too.
+        late_.push_back(d);
+        std::push_heap(late_.begin(), late_.end(), std::greater<>());
+        return;
+    }
+    // Earlier buckets were already emptied; the cursor's bucket is looked at again next frame.
+    int64_t b = std::max(bucketOf(d.at), cursor_);
+    if (b - cursor_ < int64_t(kWheel)) {
+        wheel_[size_t(b) % kWheel].push_back(d);
+    } else {
+        far_.push_back(d);
+        std::push_heap(far_.begin(), far_.end(), std::greater<>());
+    }
 }
 
 ActionId Actions::moveBy(ObjectId obj, float dx, float dy, double duration, Ease e) {
@@ -95,9 +116,12 @@ void Actions::finish(uint32_t index, bool completed) {
     ActionId id{index, s.gen};
     s.alive = false;
     --live_;
-    if (completed) sched_.send(Receiver(id), MsgActionCompleted{});
-    // Whoever still listens (a wait set with other entries) can never hear from it again.
-    sched_.dropReceiver(Receiver(id));
+    // A plain wait started by sleepFor has its waiting task and nobody else.
+    if (!sched_.endDirect(index, completed)) {
+        if (completed) sched_.send(Receiver(id), MsgActionCompleted{});
+        // Whoever still listens (a wait set with other entries) can never hear from it again.
+        sched_.dropReceiver(Receiver(id));
+    }
     free_.push_back(index);
 }
 
@@ -164,15 +188,53 @@ void Actions::advance(double dt) {
         }
     }
     std::erase_if(tweens_, [&](std::pair<uint32_t, uint32_t> t) { return !slots_[t.first].alive || slots_[t.first].gen != t.second; });
-    // Plain waits: only those that fell due cost anything.
-    while (!waits_.empty() && waits_.front().at <= now_ + kEpsilon) {
-        std::pop_heap(waits_.begin(), waits_.end(), std::greater<>());
-        Due d = waits_.back();
-        waits_.pop_back();
+    // Plain waits: only those that fell due cost anything. Bucketing is monotonic in the due time, so
+    // every wait due by `limit` sits in a bucket up to `last` (or in the far heap).
+    const double limit = now_ + kEpsilon;
+    const int64_t last = bucketOf(limit);
+    const int64_t stop = std::min(last, cursor_ + int64_t(kWheel) - 1);
+    for (int64_t b = cursor_; b <= stop; ++b) {
+        auto& bucket = wheel_[size_t(b) % kWheel];
+        size_t kept = 0;
+        for (const Due& d : bucket) {
+            if (d.at <= limit) {
+                due_.push_back(d);
+            } else {
+                bucket[kept++] = d;
+            }
+        }
+        bucket.resize(kept);
+    }
+    while (!far_.empty() && far_.front().at <= limit) {
+        std::pop_heap(far_.begin(), far_.end(), std::greater<>());
+        due_.push_back(far_.back());
+        far_.pop_back();
+    }
+    cursor_ = std::max(cursor_, last);
+    // Bring the far waits that came within reach onto the wheel.
+    while (!far_.empty() && bucketOf(far_.front().at) - cursor_ < int64_t(kWheel)) {
+        std::pop_heap(far_.begin(), far_.end(), std::greater<>());
+        Due d = far_.back();
+        far_.pop_back();
+        wheel_[size_t(std::max(bucketOf(d.at), cursor_)) % kWheel].push_back(d);
+    }
+    std::sort(due_.begin(), due_.end(), [](const Due& a, const Due& b) { return b > a; });
+    dueLimit_ = limit;
+    for (size_t i = 0; i < due_.size() || !late_.empty();) {
+        Due d;
+        if (!late_.empty() && (i == due_.size() || due_[i] > late_.front())) {
+            std::pop_heap(late_.begin(), late_.end(), std::greater<>());
+            d = late_.back();
+            late_.pop_back();
+        } else {
+            d = due_[i++];
+        }
         Slot& s = slots_[d.index];
         if (!s.alive || s.gen != d.gen) continue;
         finish(d.index, !s.obj || scene_.alive(s.obj));
     }
+    due_.clear();
+    dueLimit_ = -1;
 }
 
 }  // namespace kap

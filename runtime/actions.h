@@ -53,6 +53,8 @@ private:
         bool operator>(const Due& o) const { return at != o.at ? at > o.at : order > o.order; }
     };
     ActionId start(ObjectId obj, Prop prop, float d1, float d2, double duration, Ease e);
+    void schedule(const Due& d);
+    static int64_t bucketOf(double at);
     void finish(uint32_t index, bool completed);
     void apply(Slot& s, float f1, float f2);
     void snap(Slot& s);
@@ -62,7 +64,16 @@ private:
     std::vector<Slot> slots_;
     std::vector<uint32_t> free_;
     std::vector<std::pair<uint32_t, uint32_t>> tweens_;  // (slot, gen) being interpolated, in start order
-    std::vector<Due> waits_;        // min-heap of plain waits by due time
+    // Plain waits on a wheel of 1/60 s buckets (about four seconds ahead; later ones wait in a heap
+    // until they come within reach): a frame looks only at the buckets it passed, and orders only the
+    // waits that fell due, by due time and then start order.
+    static constexpr size_t kWheel = 256;
+    std::vector<std::vector<Due>> wheel_ = std::vector<std::vector<Due>>(kWheel);
+    std::vector<Due> far_;      // min-heap by due time of waits beyond the wheel
+    std::vector<Due> due_;      // the waits falling due in the frame being advanced, sorted
+    std::vector<Due> late_;     // min-heap of those started meanwhile and due already
+    int64_t cursor_ = 0;        // every bucket before it is empty
+    double dueLimit_ = -1;      // while advancing: waits due by then go straight to due_
     double now_ = 0;
     uint64_t order_ = 0;
     size_t live_ = 0;

@@ -116,7 +116,11 @@ Scheduler::WaitAwaiter waitForAction(ActionId action) {
 }
 
 Scheduler::WaitAwaiter sleepFor(double seconds, ObjectId obj) {
-    return waitForAction(rt().actions.delay(seconds, obj));
+    if (obj) return waitForAction(rt().actions.delay(seconds, obj));
+    // Nobody else knows this wait: Actions hands its end straight to the waiting task.
+    auto& r = rt();
+    ActionId action = r.actions.delay(seconds);
+    return r.sched.waitDirect(Receiver(action), msgTypeId<MsgActionCompleted>());
 }
 
 }  // namespace kap

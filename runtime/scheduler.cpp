@@ -212,6 +212,12 @@ void Scheduler::registerWait(WaitRecord* rec) {
     if (rec->count == 0) needReclaim_ = true;  // an empty wait set can never end
     for (uint32_t i = 0; i < rec->count; ++i) {
         WaitEntry& e = rec->entry(i);
+        if (e.direct) {
+            // Just started by the caller, so live.
+            if (e.receiver.index() >= directWaits_.size()) directWaits_.resize(size_t(e.receiver.index()) + 1);
+            directWaits_[e.receiver.index()] = rec;
+            continue;
+        }
         if (e.receiver.kind() != Receiver::Kind::Global && isAlive_ && !isAlive_(e.receiver)) {
             e.detached = true;  // its receiver is already gone
             needReclaim_ = true;
@@ -260,6 +266,11 @@ void Scheduler::unregisterWait(WaitRecord* rec) {
     for (uint32_t i = 0; i < rec->count; ++i) {
         WaitEntry& e = rec->entry(i);
         if (e.detached) continue;
+        if (e.direct) {
+            WaitRecord*& d = directWaits_[e.receiver.index()];
+            if (d == rec) d = nullptr;
+            continue;
+        }
         if (listFor(e.receiver, e.type, false)) removeListener(e.receiver, e.type, rec, i);
     }
 }
@@ -292,6 +303,15 @@ void Scheduler::dropList(Receiver r, MsgTypeId type, std::vector<Listener>& list
     } else {
         std::erase_if(list, [](const Listener& l) { return l.rec == nullptr; });
     }
+}
+
+void Scheduler::endDirect(WaitRecord* rec, bool completed) {
+    if (completed) return fire(rec);
+    // As a dropped receiver: the wait can never end now.
+    for (uint32_t i = 0; i < rec->count; ++i) {
+        if (rec->entry(i).direct) rec->entry(i).detached = true;
+    }
+    if (!rec->fired) needReclaim_ = true;
 }
 
 void Scheduler::fire(WaitRecord* rec) {

@@ -85,6 +85,7 @@ struct WaitEntry {
     MsgTypeId type = 0;
     bool detached = false;  // its receiver was destroyed: this entry can never fire
     Handler handler;
+    bool direct = false;  // a plain wait's completion, handed over by Actions without a delivery
 };
 
 /// Builds an entry from a typed handler; a handler returning nothing never ends the wait.
@@ -160,6 +161,14 @@ public:
         broadcast(msgTypeId<M>(), &msg);
     }
     void deliver(Receiver r, MsgTypeId type, const void* msg);
+    /// Ends the action slot's direct wait, if any: fired when the action completed, else detached.
+    /// True when there was one: nothing else can listen to that action.
+    bool endDirect(uint32_t actionIndex, bool completed) {
+        if (actionIndex >= directWaits_.size()) return false;
+        WaitRecord* rec = std::exchange(directWaits_[actionIndex], nullptr);
+        if (rec) endDirect(rec, completed);
+        return rec != nullptr;
+    }
     void broadcast(MsgTypeId type, const void* msg);
 
     /// Resumes every task whose wait ended, in the order the waits ended, until none is ready.
@@ -221,6 +230,7 @@ private:
     void fire(WaitRecord* rec);
     void resume(WaitRecord* rec);
     void compact();
+    void endDirect(WaitRecord* rec, bool completed);
     void finishRoot(TaskRoot* root);
 
     bool needReclaim_ = false;
@@ -238,6 +248,7 @@ private:
     MsgTypeId broadcastType_;
     std::vector<std::pair<Receiver, MsgTypeId>> dirtyReceivers_;  // lists with listeners removed mid-pass
     std::vector<uint32_t> dirtyObjectSlots_;
+    std::vector<WaitRecord*> directWaits_;  // by action slot index: the task in a plain wait on it
     std::deque<WaitRecord*> ready_;
     std::vector<WaitRecord*> waiting_;
     int dispatchDepth_ = 0;
@@ -274,6 +285,12 @@ public:
     WaitAwaiter wait(E&&... entries) {
         WaitAwaiter a{this};
         (a.rec.add(std::forward<E>(entries)), ...);
+        return a;
+    }
+    /// A wait on a plain wait that nothing else knows of: it is ended by `endDirect`, with no listener.
+    WaitAwaiter waitDirect(Receiver action, MsgTypeId completed) {
+        WaitAwaiter a{this};
+        a.rec.add({action, completed, false, {}, true});
         return a;
     }
     WaitAwaiter waitList(std::vector<WaitEntry> entries) {

@@ -1,0 +1,97 @@
+// Plain waits: when they end, in which order their tasks resume, and what stopping or cancelling does.
+#include <gtest/gtest.h>
+
+#include "host/messages.h"
+#include "runtime/runtime.h"
+#include "tests/fixture.h"
+
+namespace kap::test {
+namespace {
+
+class PlainWaitTest : public ScreenTest {
+protected:
+    std::vector<std::string> trace;
+    Scheduler& sched() { return h.runtime.sched; }
+    Actions& actions() { return h.runtime.actions; }
+    /// The id the next action will get: a stopped one frees its slot for it, one generation on.
+    ActionId nextActionId() {
+        ActionId probe = actions().delay(0);
+        actions().stop(probe);
+        return {probe.index, probe.gen + 1};
+    }
+};
+
+Task sleeper(std::vector<std::string>& trace, std::string name, double seconds) {
+    co_await sleepFor(seconds);
+    trace.push_back(name + "@" + std::to_string(rt().frameNumber()));
+}
+
+Task waiter(std::vector<std::string>& trace, std::string name, ActionId action) {
+    co_await waitForAction(action);
+    trace.push_back(name);
+}
+
+TEST_F(PlainWaitTest, StoppedPlainWaitEndsItsTaskCancelledTaskLeavesTheWaitRunning) {
+    ActionId next = nextActionId();
+    uint64_t task = sched().spawn(sleeper(trace, "stopped", 1.0));
+    ASSERT_TRUE(actions().alive(next));
+    h.runFrames(2);
+    actions().stop(next);
+    EXPECT_FALSE(actions().alive(next));
+    h.runFrames(1);
+    EXPECT_FALSE(sched().taskAlive(task));  // reclaimed: its only entry can never end
+    h.runSeconds(2);
+    EXPECT_TRUE(trace.empty());
+
+    next = nextActionId();
+    task = sched().spawn(sleeper(trace, "cancelled", 0.5));
+    EXPECT_TRUE(sched().cancel(task));
+    EXPECT_TRUE(actions().alive(next));  // the wait itself runs on, with nobody to wake
+    h.runSeconds(0.5);
+    EXPECT_FALSE(actions().alive(next));
+    EXPECT_TRUE(trace.empty());
+    EXPECT_EQ(sched().liveTaskCount(), 0u);
+}
+
+TEST_F(PlainWaitTest, TasksWakeInDueOrderThenStartOrderNearOrFar) {
+    // Started in one frame: equal due times wake in start order, an earlier one before them.
+    sched().spawn(sleeper(trace, "a", 0.5));
+    sched().spawn(sleeper(trace, "b", 0.5));
+    sched().spawn(sleeper(trace, "far", 10.0));  // beyond what the frame loop keeps close at hand
+    sched().spawn(sleeper(trace, "c", 0.5));
+    sched().spawn(sleeper(trace, "d", 0.25));
+    h.runSeconds(0.5);
+    EXPECT_EQ(trace, (std::vector<std::string>{"d@15", "a@30", "b@30", "c@30"}));
+    trace.clear();
+    h.runSeconds(9.5);
+    EXPECT_EQ(trace, (std::vector<std::string>{"far@600"}));
+    trace.clear();
+
+    // One long frame ends everything that fell due in it, still by due time and then start order.
+    sched().spawn(sleeper(trace, "late", 30.0));
+    sched().spawn(sleeper(trace, "early", 3.0));
+    sched().spawn(sleeper(trace, "mid", 20.0));
+    sched().spawn(sleeper(trace, "early2", 3.0));
+    h.runtime.frame(60.0);
+    EXPECT_EQ(trace, (std::vector<std::string>{"early@601", "early2@601", "mid@601", "late@601"}));
+}
+
+TEST_F(PlainWaitTest, WaitDueAlreadyWhenStartedByACompletionEndsInTheSameFrameInDueOrder) {
+    ActionId a = actions().delay(kDt);
+    ActionId b = actions().delay(kDt + 5e-8);  // due a hair later, within the same frame
+    sched().spawn([](std::vector<std::string>& trace, ActionId a) -> Task {
+        co_await wait(on<MsgActionCompleted>(a, [&trace](const MsgActionCompleted&) {
+            // Due at once: it ends in this frame, before b.
+            rt().sched.spawn(waiter(trace, "c", rt().actions.delay(0)));
+            return true;
+        }));
+        trace.push_back("a");
+    }(trace, a));
+    sched().spawn(waiter(trace, "b", b));
+    h.runFrames(1);
+    EXPECT_EQ(trace, (std::vector<std::string>{"a", "c", "b"}));
+    EXPECT_EQ(actions().activeCount(), 0u);
+}
+
+}  // namespace
+}  // namespace kap::test
