@@ -109,7 +109,7 @@ Scheduler::WaitAwaiter waitForAction(ActionId action) {
     auto& r = rt();
     if (!r.actions.alive(action)) {
         auto a = r.sched.wait();
-        a.skip = true;
+        a.rec.skip = true;
         return a;
     }
     return r.sched.wait(onAny<MsgActionCompleted>(Receiver(action)));

@@ -6,6 +6,15 @@
 
 namespace kap {
 
+namespace {
+// Tables that grow with the number of objects, actions or tasks grow by a quarter rather than double:
+// what sits unused at the end is then a small share of what is used.
+template <class V>
+void makeRoom(V& v, size_t n) {
+    if (n > v.capacity()) v.reserve(std::max(n, v.capacity() + v.capacity() / 4 + 16));
+}
+}  // namespace
+
 Scheduler::Scheduler() : globals_(kGlobalReceiverCount), broadcastType_(msgTypeId<MsgFrameUpdate>()) {}
 
 Scheduler::~Scheduler() {
@@ -86,12 +95,14 @@ std::vector<Scheduler::Listener>* Scheduler::listFor(Receiver r, MsgTypeId type,
         case Receiver::Kind::Object:
             if (r.index() >= objects_.size()) {
                 if (!create) return nullptr;
+                makeRoom(objects_, size_t(r.index()) + 1);
                 objects_.resize(size_t(r.index()) + 1);
             }
             return &objects_[r.index()].list;
         case Receiver::Kind::Action:
             if (r.index() >= actions_.size()) {
                 if (!create) return nullptr;
+                makeRoom(actions_, size_t(r.index()) + 1);
                 actions_.resize(size_t(r.index()) + 1);
             }
             return &actions_[r.index()].list;
@@ -114,14 +125,22 @@ void Scheduler::addFrameListener(uint32_t index, Listener&& l) {
     SlotListeners& slot = objects_[index];
     ++slot.frameCount;
     if (FrameGroup* g = groupOf(slot)) {
-        if (!g->more) g->more = std::make_unique<std::vector<Listener>>();
-        g->more->push_back(std::move(l));
+        if (!g->more) {
+            if (freeMore_.empty()) {
+                moreLists_.emplace_back();
+                freeMore_.push_back(uint32_t(moreLists_.size()));
+            }
+            g->more = freeMore_.back();
+            freeMore_.pop_back();
+        }
+        moreOf(*g).push_back(std::move(l));
         return;
     }
     // A group begun during a pass joins the broadcast order when the pass ends, as its dirty turn comes.
     auto& groups = dispatchDepth_ > 0 ? pendingGroups_ : frameGroups_;
     slot.group = uint32_t(groups.size()) | (dispatchDepth_ > 0 ? kPending : 0);
-    groups.push_back({std::move(l), index, nullptr});
+    makeRoom(groups, groups.size() + 1);
+    groups.push_back({std::move(l), index, 0});
     if (dispatchDepth_ > 0) markDirty(slot, index);
 }
 
@@ -142,13 +161,16 @@ void Scheduler::tidyGroup(SlotListeners& slot, uint32_t index) {
     FrameGroup* g = groupOf(slot);
     if (!g) return;
     if (g->more) {
-        auto& more = *g->more;
+        auto& more = moreOf(*g);
         std::erase_if(more, [](const Listener& l) { return l.rec == nullptr; });
         if (!g->first.rec && !more.empty()) {
             g->first = std::move(more.front());
             more.erase(more.begin());
         }
-        if (more.empty()) g->more.reset();
+        if (more.empty()) {
+            more.shrink_to_fit();
+            freeMore_.push_back(std::exchange(g->more, 0));
+        }
     }
     if (slot.frameCount == 0) {
         removeGroup(slot);
@@ -156,6 +178,7 @@ void Scheduler::tidyGroup(SlotListeners& slot, uint32_t index) {
         FrameGroup moved = std::move(*g);
         removeGroup(slot);
         slot.group = uint32_t(frameGroups_.size());
+        makeRoom(frameGroups_, frameGroups_.size() + 1);
         frameGroups_.push_back(std::move(moved));
     }
     (void)index;
@@ -168,8 +191,9 @@ void Scheduler::removeFrameListener(uint32_t index, WaitRecord* rec, uint32_t en
     auto match = [&](const Listener& l) { return l.rec == rec && l.entryIndex == entryIndex; };
     Listener* l = match(g->first) ? &g->first : nullptr;
     if (!l && g->more) {
-        auto it = std::find_if(g->more->begin(), g->more->end(), match);
-        if (it != g->more->end()) l = &*it;
+        auto& more = moreOf(*g);
+        auto it = std::find_if(more.begin(), more.end(), match);
+        if (it != more.end()) l = &*it;
     }
     if (!l) return;
     --slot.frameCount;
@@ -195,7 +219,7 @@ void Scheduler::dropFrameListeners(Receiver r) {
     };
     drop(g->first);
     if (g->more)
-        for (Listener& l : *g->more) drop(l);
+        for (Listener& l : moreOf(*g)) drop(l);
     if (dispatchDepth_ > 0) {
         markDirty(slot, r.index());
     } else {
@@ -207,6 +231,7 @@ void Scheduler::registerWait(WaitRecord* rec) {
     rec->registered = true;
     rec->fired = false;
     rec->waitingIndex = uint32_t(waiting_.size());
+    makeRoom(waiting_, waiting_.size() + 1);
     waiting_.push_back(rec);
     if (rec->root) rec->root->waiting = rec;
     if (rec->count == 0) needReclaim_ = true;  // an empty wait set can never end
@@ -214,7 +239,10 @@ void Scheduler::registerWait(WaitRecord* rec) {
         WaitEntry& e = rec->entry(i);
         if (e.direct) {
             // Just started by the caller, so live.
-            if (e.receiver.index() >= directWaits_.size()) directWaits_.resize(size_t(e.receiver.index()) + 1);
+            if (e.receiver.index() >= directWaits_.size()) {
+                makeRoom(directWaits_, size_t(e.receiver.index()) + 1);
+                directWaits_.resize(size_t(e.receiver.index()) + 1);
+            }
             directWaits_[e.receiver.index()] = rec;
             continue;
         }
@@ -371,11 +399,11 @@ inline void Scheduler::callListener(At at, const void* msg) {
 void Scheduler::deliverGroup(uint32_t index, const void* msg, uint32_t gen, bool checkGen) {
     auto group = [this, index]() -> FrameGroup& { return *groupOf(objects_[index]); };
     // Counted first: a listener added meanwhile waits for the next pass.
-    size_t m = group().more ? group().more->size() : 0;
+    size_t m = group().more ? moreOf(group()).size() : 0;
     if (!checkGen || group().first.gen == gen) callListener([&]() -> const Listener& { return group().first; }, msg);
     for (size_t i = 0; i < m; ++i) {
-        if (checkGen && (*group().more)[i].gen != gen) continue;
-        callListener([&]() -> const Listener& { return (*group().more)[i]; }, msg);
+        if (checkGen && moreOf(group())[i].gen != gen) continue;
+        callListener([&]() -> const Listener& { return moreOf(group())[i]; }, msg);
     }
 }
 
@@ -458,7 +486,7 @@ size_t Scheduler::listenerCount(Receiver r, MsgTypeId type) const {
         if (!g) return 0;
         size_t n = g->first.rec && g->first.gen == r.gen();
         if (g->more)
-            for (const Listener& l : *g->more) n += l.rec && l.gen == r.gen();
+            for (const Listener& l : const_cast<Scheduler*>(this)->moreOf(*g)) n += l.rec && l.gen == r.gen();
         return n;
     }
     auto* list = const_cast<Scheduler*>(this)->listFor(r, type, false);

@@ -28,24 +28,28 @@ public:
         if constexpr (sizeof(Fn) <= kInline && alignof(Fn) <= alignof(void*) &&
                       std::is_trivially_copyable_v<Fn> && std::is_invocable_v<const Fn&, const M&>) {
             ::new (static_cast<void*>(h.buf_.bytes)) Fn(std::forward<F>(f));
-            h.call_ = [](Buf b, const void* m) { return invoke<M>(*reinterpret_cast<const Fn*>(b.bytes), m); };
+            h.call_ = [](Buf b, const void* m) {
+                return m && invoke<M>(*reinterpret_cast<const Fn*>(b.bytes), m);
+            };
         } else {
             Fn* heap = new Fn(std::forward<F>(f));
             std::memcpy(h.buf_.bytes, &heap, sizeof heap);
-            h.call_ = [](Buf b, const void* m) { return invoke<M>(**reinterpret_cast<Fn* const*>(b.bytes), m); };
-            h.destroy_ = [](Buf& b) { delete *reinterpret_cast<Fn**>(b.bytes); };
+            h.call_ = [](Buf b, const void* m) {
+                Fn* fn = *reinterpret_cast<Fn* const*>(b.bytes);
+                if (!m) {
+                    delete fn;
+                    return false;
+                }
+                return invoke<M>(*fn, m);
+            };
         }
         return h;
     }
-    Handler(Handler&& o) noexcept : call_(o.call_), destroy_(o.destroy_), buf_(o.buf_) {
-        o.call_ = nullptr;
-        o.destroy_ = nullptr;
-    }
+    Handler(Handler&& o) noexcept : call_(std::exchange(o.call_, nullptr)), buf_(o.buf_) {}
     Handler& operator=(Handler&& o) noexcept {
         if (this != &o) {
             reset();
             call_ = std::exchange(o.call_, nullptr);
-            destroy_ = std::exchange(o.destroy_, nullptr);
             buf_ = o.buf_;
         }
         return *this;
@@ -54,9 +58,8 @@ public:
     explicit operator bool() const { return call_ != nullptr; }
     bool operator()(const void* msg) const { return call_(buf_, msg); }
     void reset() {
-        if (destroy_) destroy_(buf_);
-        call_ = nullptr;
-        destroy_ = nullptr;
+        // A null message asks the call to release what it holds: nothing when inline.
+        if (call_) std::exchange(call_, nullptr)(buf_, nullptr);
     }
 
 private:
@@ -74,7 +77,6 @@ private:
         }
     }
     bool (*call_)(Buf, const void*) = nullptr;
-    void (*destroy_)(Buf&) = nullptr;
     Buf buf_{};
 };
 
@@ -84,20 +86,20 @@ struct WaitEntry {
     Receiver receiver;
     MsgTypeId type = 0;
     bool detached = false;  // its receiver was destroyed: this entry can never fire
-    Handler handler;
     bool direct = false;  // a plain wait's completion, handed over by Actions without a delivery
+    Handler handler;
 };
 
 /// Builds an entry from a typed handler; a handler returning nothing never ends the wait.
 template <class M, class F>
 WaitEntry on(Receiver r, F&& f) {
-    return {r, msgTypeId<M>(), false, Handler::make<M>(std::forward<F>(f))};
+    return {r, msgTypeId<M>(), false, false, Handler::make<M>(std::forward<F>(f))};
 }
 
 /// An entry that ends the wait on any message of type M at r.
 template <class M>
 WaitEntry onAny(Receiver r) {
-    return {r, msgTypeId<M>(), false, {}};
+    return {r, msgTypeId<M>(), false, false, {}};
 }
 
 struct TaskRoot {
@@ -118,6 +120,7 @@ struct WaitRecord {
     uint32_t waitingIndex = 0;
     bool fired = false;
     bool registered = false;
+    bool skip = false;  // nothing to wait for: the awaiter continues at once (here, it costs no padding)
 
     WaitEntry& entry(uint32_t i) { return i < kInline ? inlineEntries[i] : (*moreEntries)[i - kInline]; }
     void add(WaitEntry&& e) {
@@ -194,10 +197,10 @@ private:
         uint16_t entryIndex;  // within rec
     };
     struct SlotListeners {
-        uint32_t frameCount = 0;  // live listeners of the broadcast type
+        std::vector<Listener> list;  // every type but the broadcast one
+        uint32_t frameCount : 31 = 0;  // live listeners of the broadcast type
+        uint32_t dirty : 1 = 0;
         uint32_t group = kNoGroup;  // where they are: in frameGroups_, or (kPending) in pendingGroups_
-        bool dirty = false;
-        std::vector<Listener> list;  // every other type
     };
     static constexpr uint32_t kNoGroup = ~0u;
     static constexpr uint32_t kPending = 1u << 31;
@@ -208,8 +211,9 @@ private:
     struct FrameGroup {
         Listener first;  // dead (rec null) only until the pass that removed it ends
         uint32_t slot;
-        std::unique_ptr<std::vector<Listener>> more;
+        uint32_t more;  // the others (seldom any): 1 + their list's index in moreLists_, or 0
     };
+    std::vector<Listener>& moreOf(const FrameGroup& g) { return moreLists_[g.more - 1]; }
     FrameGroup* groupOf(const SlotListeners& slot);
     void addFrameListener(uint32_t index, Listener&& l);
     void removeFrameListener(uint32_t index, WaitRecord* rec, uint32_t entryIndex);
@@ -244,6 +248,8 @@ private:
     std::vector<SlotListeners> objects_;          // by object slot index
     std::vector<SlotListeners> actions_;          // by action slot index
     std::vector<FrameGroup> frameGroups_;    // objects with a listener of broadcastType_, in broadcast order
+    std::vector<std::vector<Listener>> moreLists_;
+    std::vector<uint32_t> freeMore_;  // 1 + index of each unused list
     std::vector<FrameGroup> pendingGroups_;  // groups begun during a pass: appended to frameGroups_ after it
     MsgTypeId broadcastType_;
     std::vector<std::pair<Receiver, MsgTypeId>> dirtyReceivers_;  // lists with listeners removed mid-pass
@@ -269,8 +275,7 @@ public:
 
         Scheduler* sched;
         WaitRecord rec;
-        bool skip = false;  // nothing to wait for: continue at once
-        bool await_ready() const noexcept { return skip; }
+        bool await_ready() const noexcept { return rec.skip; }
         template <class P>
         void await_suspend(std::coroutine_handle<P> h) {
             rec.handle = h;
@@ -290,7 +295,7 @@ public:
     /// A wait on a plain wait that nothing else knows of: it is ended by `endDirect`, with no listener.
     WaitAwaiter waitDirect(Receiver action, MsgTypeId completed) {
         WaitAwaiter a{this};
-        a.rec.add({action, completed, false, {}, true});
+        a.rec.add({action, completed, false, true, {}});
         return a;
     }
     WaitAwaiter waitList(std::vector<WaitEntry> entries) {
