@@ -228,6 +228,7 @@ void Scheduler::dropFrameListeners(Receiver r) {
 }
 
 void Scheduler::registerWait(WaitRecord* rec) {
+    ++registrations_;
     rec->registered = true;
     rec->fired = false;
     rec->waitingIndex = uint32_t(waiting_.size());
@@ -366,6 +367,27 @@ void Scheduler::deliver(Receiver r, MsgTypeId type, const void* msg) {
     const uint32_t index = r.index();
     const uint32_t gen = r.gen();
     const Listener* listeners = first->data();
+    if (!table) {
+        // A global receiver's list holds one type, all of generation 0. Lists move only when a wait is
+        // registered: re-fetched only then.
+        uint64_t seen = registrations_;
+        for (size_t i = 0; i < n; ++i) {
+            const Listener& l = listeners[i];
+            if (!l.rec) continue;
+            if (!l.handler) {
+                fire(l.rec);
+                continue;
+            }
+            bool ends = l.handler(msg);
+            if (registrations_ != seen) {
+                seen = registrations_;
+                listeners = globals_[index].byType[type].data();
+            }
+            if (ends && listeners[i].rec) fire(listeners[i].rec);
+        }
+        if (--dispatchDepth_ == 0) compact();
+        return;
+    }
     for (size_t i = 0; i < n; ++i) {
         const Listener& l = listeners[i];
         if (!l.rec || l.type != type || l.gen != gen) continue;

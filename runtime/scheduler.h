@@ -258,6 +258,7 @@ private:
     std::deque<WaitRecord*> ready_;
     std::vector<WaitRecord*> waiting_;
     int dispatchDepth_ = 0;
+    uint64_t registrations_ = 0;  // the listener lists and tables can have moved when this changed
     TaskRoot* running_ = nullptr;
     size_t liveTasks_ = 0;
     // A slot table rather than a map: no allocation per task, and a stale id (older generation) finds
