@@ -65,7 +65,8 @@ ActionId Actions::start(ObjectId obj, Prop prop, float d1, float d2, double dura
 }
 
 int64_t Actions::bucketOf(double at) {
-    double b = std::floor(at * 60.0);
+    double b = at * 60.0;
+    if (b < 0) return int64_t(std::floor(b));  // truncation is the floor for the others
     return b < 1e15 ? int64_t(b) : int64_t(1e15);  // "forever" waits stay in the far heap
 }
 

@@ -236,6 +236,16 @@ void Scheduler::registerWait(WaitRecord* rec) {
     waiting_.push_back(rec);
     if (rec->root) rec->root->waiting = rec;
     if (rec->count == 0) needReclaim_ = true;  // an empty wait set can never end
+    if (rec->count == 1 && rec->inlineEntries[0].direct) {
+        // Just started by the caller, so live.
+        uint32_t index = rec->inlineEntries[0].receiver.index();
+        if (index >= directWaits_.size()) {
+            makeRoom(directWaits_, size_t(index) + 1);
+            directWaits_.resize(size_t(index) + 1);
+        }
+        directWaits_[index] = rec;
+        return;
+    }
     for (uint32_t i = 0; i < rec->count; ++i) {
         WaitEntry& e = rec->entry(i);
         if (e.direct) {

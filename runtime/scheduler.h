@@ -296,7 +296,11 @@ public:
     /// A wait on a plain wait that nothing else knows of: it is ended by `endDirect`, with no listener.
     WaitAwaiter waitDirect(Receiver action, MsgTypeId completed) {
         WaitAwaiter a{this};
-        a.rec.add({action, completed, false, true, {}});
+        WaitEntry& e = a.rec.inlineEntries[0];
+        e.receiver = action;
+        e.type = completed;
+        e.direct = true;
+        a.rec.count = 1;
         return a;
     }
     WaitAwaiter waitList(std::vector<WaitEntry> entries) {
