@@ -2,6 +2,7 @@
 // Cooperative scheduler: wait sets, indexed dispatch, ready queue, reclaiming.
 #include <cassert>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -29,21 +30,41 @@ public:
                       std::is_trivially_copyable_v<Fn> && std::is_invocable_v<const Fn&, const M&>) {
             ::new (static_cast<void*>(h.buf_.bytes)) Fn(std::forward<F>(f));
             h.call_ = [](Buf b, const void* m) {
-                return m && invoke<M>(*reinterpret_cast<const Fn*>(b.bytes), m);
+                return !isControl(m) && invoke<M>(*reinterpret_cast<const Fn*>(b.bytes), m);
             };
         } else {
             Fn* heap = new Fn(std::forward<F>(f));
+            Clone clone = nullptr;
+            if constexpr (std::is_copy_constructible_v<Fn>) {
+                clone = [](const void* p) -> void* { return new Fn(*static_cast<const Fn*>(p)); };
+            }
             std::memcpy(h.buf_.bytes, &heap, sizeof heap);
+            std::memcpy(h.buf_.bytes + sizeof heap, &clone, sizeof clone);
             h.call_ = [](Buf b, const void* m) {
                 Fn* fn = *reinterpret_cast<Fn* const*>(b.bytes);
-                if (!m) {
+                if (m == kRelease) {
                     delete fn;
                     return false;
                 }
+                if (m == isHeapQuery()) return true;
                 return invoke<M>(*fn, m);
             };
         }
         return h;
+    }
+    Handler(const Handler& o) : call_(o.call_), buf_(o.buf_) {
+        if (!call_ || !call_(buf_, isHeapQuery())) return;
+        void* fn;
+        Clone clone;
+        std::memcpy(&fn, buf_.bytes, sizeof fn);
+        std::memcpy(&clone, buf_.bytes + sizeof fn, sizeof clone);
+        if (!clone) std::abort();  // a move-only callable: its entry cannot be copied
+        fn = clone(fn);
+        std::memcpy(buf_.bytes, &fn, sizeof fn);
+    }
+    Handler& operator=(const Handler& o) {
+        if (this != &o) *this = Handler(o);
+        return *this;
     }
     Handler(Handler&& o) noexcept : call_(std::exchange(o.call_, nullptr)), buf_(o.buf_) {}
     Handler& operator=(Handler&& o) noexcept {
@@ -58,12 +79,17 @@ public:
     explicit operator bool() const { return call_ != nullptr; }
     bool operator()(const void* msg) const { return call_(buf_, msg); }
     void reset() {
-        // A null message asks the call to release what it holds: nothing when inline.
-        if (call_) std::exchange(call_, nullptr)(buf_, nullptr);
+        // This message asks the call to release what it holds: nothing when inline.
+        if (call_) std::exchange(call_, nullptr)(buf_, kRelease);
     }
 
 private:
     static constexpr size_t kInline = 16;
+    // Messages are never at these addresses: they ask a call about the callable it holds.
+    static constexpr const void* kRelease = nullptr;
+    static const void* isHeapQuery() { return reinterpret_cast<const void*>(uintptr_t(1)); }
+    static bool isControl(const void* m) { return reinterpret_cast<uintptr_t>(m) <= 1; }
+    using Clone = void* (*)(const void*);
     struct Buf {
         alignas(void*) unsigned char bytes[kInline];
     };
