@@ -77,6 +77,9 @@ private:
 inline Runtime& rt() { return Runtime::current(); }
 
 /// Suspends on a wait set built from `on<Msg>(receiver, handler)` entries.
+/// With g++ 12, build a wait whose handlers capture owning objects (a std::string, a shared_ptr) in a
+/// statement of its own, `auto w = wait(...); co_await w;`: inside the co_await expression such a
+/// lambda temporary is destroyed twice.
 template <class... E>
 Scheduler::WaitAwaiter wait(E&&... entries) {
     return rt().sched.wait(std::forward<E>(entries)...);
