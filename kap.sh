@@ -3,11 +3,12 @@
 #   ./kap.sh run [kapwin options]   the app (a window where there is a display, else the headless tour)
 #   ./kap.sh test                   the test suite (CI preset: warnings are errors)
 #   ./kap.sh asan                   the test suite under AddressSanitizer and UndefinedBehaviorSanitizer
+#   ./kap.sh clang                  the test suite built with clang (warnings are errors)
 #   ./kap.sh bench                  the benchmarks
 set -euo pipefail
 cd "$(dirname "$0")"
 
-PACKAGES=(cmake ninja-build g++ pkg-config ccache
+PACKAGES=(cmake ninja-build g++ clang-14 pkg-config ccache
           libgtest-dev libgmock-dev libbenchmark-dev
           libsqlite3-dev libfreetype-dev libpugixml-dev libfmt-dev
           libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
@@ -53,12 +54,17 @@ case "$cmd" in
         export SDL_AUDIODRIVER=dummy
         ctest --preset asan -j"$(nproc)" "$@"
         ;;
+    clang)
+        build clang
+        export SDL_AUDIODRIVER=dummy
+        ctest --preset clang -j"$(nproc)" "$@"
+        ;;
     bench)
         build default
         ./build/default/bench/kap_bench "$@"
         ;;
     *)
-        echo "usage: $0 run|test|asan|bench" >&2
+        echo "usage: $0 run|test|asan|clang|bench" >&2
         exit 2
         ;;
 esac

@@ -29,6 +29,10 @@ Runtime::Runtime(const RuntimeConfig& config)
 }
 
 Runtime::~Runtime() {
+    // Tasks end first, while this is still the current runtime and every member is alive: a screen
+    // held by a task may call into the scene, the actions or the console from its destructor.
+    sched.shutdown();
+    scene.onDestroyed = nullptr;
     gCurrent = previous_;
 }
 

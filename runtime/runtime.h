@@ -76,10 +76,10 @@ private:
 
 inline Runtime& rt() { return Runtime::current(); }
 
-/// Suspends on a wait set built from `on<Msg>(receiver, handler)` entries.
-/// With g++ 12, build a wait whose handlers capture owning objects (a std::string, a shared_ptr) in a
-/// statement of its own, `auto w = wait(...); co_await w;`: inside the co_await expression such a
-/// lambda temporary is destroyed twice.
+/// Suspends on a wait set built from `on<Msg>(receiver, handler)` and `on<&Screen::method>(receiver,
+/// this)` entries. Handlers capture only pointers, references and numbers (an owning capture does not
+/// compile), so the set may be written inside the co_await or named and awaited again, each time with
+/// every handler.
 template <class... E>
 Scheduler::WaitAwaiter wait(E&&... entries) {
     return rt().sched.wait(std::forward<E>(entries)...);

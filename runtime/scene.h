@@ -175,7 +175,7 @@ private:
 
     Assets& assets_;
     TextEngine& text_;
-    Console& console_;
+    [[maybe_unused]] Console& console_;  // for the diagnostics of later scene checks
     std::vector<Object> objects_;
     std::vector<uint32_t> freeObjects_;
     std::vector<Graphic> graphics_;

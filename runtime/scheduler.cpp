@@ -17,7 +17,9 @@ void makeRoom(V& v, size_t n) {
 
 Scheduler::Scheduler() : globals_(kGlobalReceiverCount), broadcastType_(msgTypeId<MsgFrameUpdate>()) {}
 
-Scheduler::~Scheduler() {
+Scheduler::~Scheduler() { shutdown(); }
+
+void Scheduler::shutdown() {
     // Destroy what is still suspended; destroying a frame unregisters its wait (and may end other tasks).
     for (bool any = true; any;) {
         any = false;
@@ -248,6 +250,7 @@ void Scheduler::registerWait(WaitRecord* rec) {
     }
     for (uint32_t i = 0; i < rec->count; ++i) {
         WaitEntry& e = rec->entry(i);
+        e.detached = false;  // a wait set awaited again starts afresh
         if (e.direct) {
             // Just started by the caller, so live.
             if (e.receiver.index() >= directWaits_.size()) {
@@ -265,7 +268,8 @@ void Scheduler::registerWait(WaitRecord* rec) {
         auto* list = listFor(e.receiver, e.type, true);
         assert(list && "unknown receiver");
         assert(i <= 0xffff && "wait set too large");
-        Listener l{std::move(e.handler), rec, e.receiver.gen(), e.type, uint16_t(i)};
+        // A copy: the entry keeps its handler, so the same wait set can be awaited again.
+        Listener l{e.handler, rec, e.receiver.gen(), e.type, uint16_t(i)};
         if (e.receiver.kind() == Receiver::Kind::Object && e.type == broadcastType_) {
             addFrameListener(e.receiver.index(), std::move(l));
         } else {

@@ -16,95 +16,55 @@
 
 namespace kap {
 
-/// A message handler: a call pointer and the captures. Small, trivially copyable captures that can be
-/// called as const sit inline and are called on a copy, so that a handler may grow the table holding it
-/// (by starting tasks) while it runs; any other callable lives on the heap.
+/// A message handler: a call pointer and the captures, held inline and copied as bytes.
+///
+/// Only plain callables are accepted: captures of pointers, references and numbers, at most two
+/// pointers' worth. A handler that owns something (a std::string, a shared_ptr, a by-value `[self]`)
+/// is a compile error, for two reasons: g++ 12 destroys such a lambda twice when it is written inside a
+/// `co_await` expression, and a handler that owns nothing can be copied into the listener lists at
+/// registration, so a wait set can be awaited again with every handler intact. State a handler needs
+/// lives in the screen; a screen listens through a member function, `on<&Screen::onKill>(r, this)`,
+/// which is safe because the screen's own task holds the screen while it waits.
 class Handler {
 public:
     Handler() = default;
     template <class M, class F>
     static Handler make(F&& f) {
         using Fn = std::decay_t<F>;
+        static_assert(std::is_trivially_copyable_v<Fn> && std::is_trivially_destructible_v<Fn>,
+                      "a handler may capture only pointers, references and numbers: listen through a member "
+                      "function, on<&Screen::handler>(receiver, this), and keep owned state in the screen");
+        static_assert(sizeof(Fn) <= kInline && alignof(Fn) <= alignof(void*),
+                      "a handler captures at most two pointers: keep the rest in the screen");
+        static_assert(std::is_invocable_v<const Fn&, const M&>,
+                      "a handler is called as const with the message: bool(const Msg&) or void(const Msg&)");
         Handler h;
-        if constexpr (sizeof(Fn) <= kInline && alignof(Fn) <= alignof(void*) &&
-                      std::is_trivially_copyable_v<Fn> && std::is_invocable_v<const Fn&, const M&>) {
-            ::new (static_cast<void*>(h.buf_.bytes)) Fn(std::forward<F>(f));
-            h.call_ = [](Buf b, const void* m) {
-                return !isControl(m) && invoke<M>(*reinterpret_cast<const Fn*>(b.bytes), m);
-            };
-        } else {
-            Fn* heap = new Fn(std::forward<F>(f));
-            Clone clone = nullptr;
-            if constexpr (std::is_copy_constructible_v<Fn>) {
-                clone = [](const void* p) -> void* { return new Fn(*static_cast<const Fn*>(p)); };
+        ::new (static_cast<void*>(h.buf_.bytes)) Fn(std::forward<F>(f));
+        h.call_ = [](const Buf& b, const void* m) {
+            // Called on a copy: the handler may grow the table that holds it (by starting tasks).
+            const Fn fn = *std::launder(reinterpret_cast<const Fn*>(b.bytes));
+            if constexpr (std::is_void_v<std::invoke_result_t<const Fn&, const M&>>) {
+                fn(*static_cast<const M*>(m));
+                return false;
+            } else {
+                return bool(fn(*static_cast<const M*>(m)));
             }
-            std::memcpy(h.buf_.bytes, &heap, sizeof heap);
-            std::memcpy(h.buf_.bytes + sizeof heap, &clone, sizeof clone);
-            h.call_ = [](Buf b, const void* m) {
-                Fn* fn = *reinterpret_cast<Fn* const*>(b.bytes);
-                if (m == kRelease) {
-                    delete fn;
-                    return false;
-                }
-                if (m == isHeapQuery()) return true;
-                return invoke<M>(*fn, m);
-            };
-        }
+        };
         return h;
     }
-    Handler(const Handler& o) : call_(o.call_), buf_(o.buf_) {
-        if (!call_ || !call_(buf_, isHeapQuery())) return;
-        void* fn;
-        Clone clone;
-        std::memcpy(&fn, buf_.bytes, sizeof fn);
-        std::memcpy(&clone, buf_.bytes + sizeof fn, sizeof clone);
-        if (!clone) std::abort();  // a move-only callable: its entry cannot be copied
-        fn = clone(fn);
-        std::memcpy(buf_.bytes, &fn, sizeof fn);
-    }
-    Handler& operator=(const Handler& o) {
-        if (this != &o) *this = Handler(o);
-        return *this;
-    }
-    Handler(Handler&& o) noexcept : call_(std::exchange(o.call_, nullptr)), buf_(o.buf_) {}
-    Handler& operator=(Handler&& o) noexcept {
-        if (this != &o) {
-            reset();
-            call_ = std::exchange(o.call_, nullptr);
-            buf_ = o.buf_;
-        }
-        return *this;
-    }
-    ~Handler() { reset(); }
     explicit operator bool() const { return call_ != nullptr; }
     bool operator()(const void* msg) const { return call_(buf_, msg); }
-    void reset() {
-        // This message asks the call to release what it holds: nothing when inline.
-        if (call_) std::exchange(call_, nullptr)(buf_, kRelease);
-    }
+    void reset() { call_ = nullptr; }
 
 private:
     static constexpr size_t kInline = 16;
-    // Messages are never at these addresses: they ask a call about the callable it holds.
-    static constexpr const void* kRelease = nullptr;
-    static const void* isHeapQuery() { return reinterpret_cast<const void*>(uintptr_t(1)); }
-    static bool isControl(const void* m) { return reinterpret_cast<uintptr_t>(m) <= 1; }
-    using Clone = void* (*)(const void*);
     struct Buf {
         alignas(void*) unsigned char bytes[kInline];
     };
-    template <class M, class Fn>
-    static bool invoke(Fn& fn, const void* m) {
-        if constexpr (std::is_void_v<std::invoke_result_t<Fn&, const M&>>) {
-            fn(*static_cast<const M*>(m));
-            return false;
-        } else {
-            return bool(fn(*static_cast<const M*>(m)));
-        }
-    }
-    bool (*call_)(Buf, const void*) = nullptr;
+    bool (*call_)(const Buf&, const void*) = nullptr;
     Buf buf_{};
 };
+static_assert(std::is_trivially_copyable_v<Handler>);
 
 /// One entry of a wait set. An empty handler means "always ends the wait". Once the wait is registered
 /// the handler lives in the listener list, next to what a delivery reads.
@@ -120,6 +80,26 @@ struct WaitEntry {
 template <class M, class F>
 WaitEntry on(Receiver r, F&& f) {
     return {r, msgTypeId<M>(), false, false, Handler::make<M>(std::forward<F>(f))};
+}
+
+namespace detail {
+template <class Method>
+struct MethodTraits;
+template <class T, class R, class M>
+struct MethodTraits<R (T::*)(const M&)> {
+    using Object = T;
+    using Message = M;
+};
+}  // namespace detail
+
+/// Builds an entry that calls `obj->*Method` with the message: `on<&VenueSelect::onKill>(r, this)`.
+/// The method takes `const Msg&` and returns bool (true ends the wait) or nothing.
+template <auto Method, class T>
+WaitEntry on(Receiver r, T* obj) {
+    using Traits = detail::MethodTraits<decltype(Method)>;
+    using M = typename Traits::Message;
+    static_assert(std::is_base_of_v<typename Traits::Object, T>, "the method belongs to another class");
+    return on<M>(r, [obj](const M& m) { return (obj->*Method)(m); });
 }
 
 /// An entry that ends the wait on any message of type M at r.
@@ -149,12 +129,12 @@ struct WaitRecord {
     bool skip = false;  // nothing to wait for: the awaiter continues at once (here, it costs no padding)
 
     WaitEntry& entry(uint32_t i) { return i < kInline ? inlineEntries[i] : (*moreEntries)[i - kInline]; }
-    void add(WaitEntry&& e) {
+    void add(const WaitEntry& e) {
         if (count < kInline) {
-            inlineEntries[count] = std::move(e);
+            inlineEntries[count] = e;
         } else {
             if (!moreEntries) moreEntries = std::make_unique<std::vector<WaitEntry>>();
-            moreEntries->push_back(std::move(e));
+            moreEntries->push_back(e);
         }
         ++count;
     }
@@ -167,6 +147,9 @@ public:
     Scheduler(const Scheduler&) = delete;
     Scheduler& operator=(const Scheduler&) = delete;
 
+    /// Destroys every suspended task (and so what its frame holds); the runtime calls it first on
+    /// teardown, while every service a screen's destructor may use is still alive.
+    void shutdown();
     /// A receiver was destroyed: its listeners are detached, and tasks left with no live entry are
     /// reclaimed at the next `reclaim`.
     void dropReceiver(Receiver r);

@@ -1,5 +1,5 @@
-// Message dispatch: the order in which listeners hear a pass while waits begin and end during it, and
-// handlers whose captures live inline, on the heap, or are copied with their entry.
+// Message dispatch: the order in which listeners hear a pass while waits begin and end during it, wait
+// sets awaited again, and handlers that grow the list they sit in.
 #include <gtest/gtest.h>
 
 #include "host/messages.h"
@@ -22,10 +22,14 @@ protected:
 
 // Hears `limit` frame updates on `obj`, then ends (its listener goes outside the pass).
 Task frameListener(std::vector<std::string>& trace, std::string name, ObjectId obj, int limit) {
-    int heard = 0;
-    co_await wait(on<MsgFrameUpdate>(obj, [&](const MsgFrameUpdate&) {
-        trace.push_back(name);
-        return ++heard >= limit;
+    struct {
+        std::vector<std::string>& trace;
+        std::string name;
+        int limit, heard = 0;
+    } st{trace, name, limit};
+    co_await wait(on<MsgFrameUpdate>(obj, [&st](const MsgFrameUpdate&) {
+        st.trace.push_back(st.name);
+        return ++st.heard >= st.limit;
     }));
     trace.push_back(name + " ends");
 }
@@ -39,15 +43,19 @@ TEST_F(DispatchTest, FrameUpdatesKeepTheirOrderAsListenersComeAndGoDuringAPass) 
     // On its second update this one starts listeners on an object later in the order (heard in this
     // very pass), on one not in it (heard from the next pass), and on its own object.
     sched().spawn([](std::vector<std::string>& t, ObjectId a, ObjectId c, ObjectId d) -> Task {
-        int heard = 0;
-        co_await wait(on<MsgFrameUpdate>(a, [&](const MsgFrameUpdate&) {
-            t.push_back("a3");
-            if (++heard == 2) {
-                rt().sched.spawn(frameListener(t, "c2", c, 2));
-                rt().sched.spawn(frameListener(t, "d", d, 3));
-                rt().sched.spawn(frameListener(t, "a4", a, 1));
+        struct {
+            std::vector<std::string>& t;
+            ObjectId a, c, d;
+            int heard = 0;
+        } st{t, a, c, d};
+        co_await wait(on<MsgFrameUpdate>(a, [&st](const MsgFrameUpdate&) {
+            st.t.push_back("a3");
+            if (++st.heard == 2) {
+                rt().sched.spawn(frameListener(st.t, "c2", st.c, 2));
+                rt().sched.spawn(frameListener(st.t, "d", st.d, 3));
+                rt().sched.spawn(frameListener(st.t, "a4", st.a, 1));
             }
-            return heard == 3;
+            return st.heard == 3;
         }));
     }(trace, a, c, d));
     for (int i = 0; i < 5; ++i) frame();
@@ -68,27 +76,44 @@ TEST_F(DispatchTest, FrameUpdatesKeepTheirOrderAsListenersComeAndGoDuringAPass) 
     EXPECT_EQ(sched().liveTaskCount(), 0u);
 }
 
-TEST_F(DispatchTest, HandlersKeepTheirStateWhereverTheirCapturesLive) {
-    // A mutable handler keeps its count from one delivery to the next; a large capture and a copied
-    // entry each hold their own string; an inline handler that starts many listeners on its own
-    // receiver (moving the list it sits in) still reads its captures afterwards.
-    std::string longName(64, 'x');
-    WaitEntry copied = on<MsgUpdateStoreCurrency>(kGameReceiver, [&t = trace, name = std::string("copy")](
-                                                                     const MsgUpdateStoreCurrency&) { t.push_back(name); });
-    std::vector<WaitEntry> twice;
-    twice.push_back(copied);
-    twice.push_back(copied);
-    sched().spawn([](std::vector<WaitEntry> entries) -> Task { co_await rt().sched.waitList(std::move(entries)); }(
-        std::move(twice)));
-    sched().spawn([](std::vector<std::string>& t, const std::string& name) -> Task {
-        // In its own statement: a temporary with a string inside a co_await expression is not safe here.
-        auto counting = wait(on<MsgUpdateStoreCurrency>(kGameReceiver, [&t, name, n = 0](const MsgUpdateStoreCurrency&) mutable {
-            t.push_back(name.substr(0, 2) + std::to_string(++n));
-            return n == 3;
-        }));
-        co_await counting;
-        t.push_back("counted");
-    }(trace, longName));
+// A listener that keeps its state in its object, as screens do.
+struct Counter {
+    std::vector<std::string>* trace;
+    int n = 0;
+    bool onCurrency(const MsgUpdateStoreCurrency&) {
+        trace->push_back("n" + std::to_string(++n));
+        return n % 3 == 0;
+    }
+};
+
+TEST_F(DispatchTest, AWaitSetAwaitedAgainKeepsEveryHandler) {
+    // The same named set awaited twice: the second wait still runs the counting handler (it does not
+    // turn into "any message ends it"), and a member-function listener keeps its state in its object.
+    Counter counter{&trace};
+    sched().spawn([](Counter& c, std::vector<std::string>& t) -> Task {
+        auto w = wait(on<&Counter::onCurrency>(kGameReceiver, &c),
+                      on<MsgKillCoroutine>(kGameReceiver, [&t](const MsgKillCoroutine& m) {
+                          t.push_back("kill " + m.menu);
+                          return m.menu == "Me";
+                      }));
+        co_await w;
+        t.push_back("woke");
+        co_await w;
+        t.push_back("woke again");
+    }(counter, trace));
+    for (int i = 0; i < 4; ++i) sched().send(kGameReceiver, MsgUpdateStoreCurrency{});
+    h.runFrames(1);
+    sched().send(kGameReceiver, MsgKillCoroutine{"Other"});
+    h.runFrames(1);
+    sched().send(kGameReceiver, MsgKillCoroutine{"Me"});
+    h.runFrames(1);
+    EXPECT_EQ(trace, (std::vector<std::string>{"n1", "n2", "n3", "n4", "woke", "kill Other", "kill Me", "woke again"}))
+        << "the first wait ends on the third update; the fourth reaches it before it resumes";
+    EXPECT_EQ(sched().liveTaskCount(), 0u);
+}
+
+TEST_F(DispatchTest, AHandlerThatGrowsItsOwnListStillReadsItsCaptures) {
+    // Starting many listeners on its own receiver moves the list the running handler sits in.
     int spawned = 0;
     sched().spawn([](std::vector<std::string>& t, int& spawned) -> Task {
         co_await wait(on<MsgKillCoroutine>(kGameReceiver, [&t, &spawned](const MsgKillCoroutine& m) {
@@ -100,16 +125,15 @@ TEST_F(DispatchTest, HandlersKeepTheirStateWhereverTheirCapturesLive) {
             t.push_back("grown for " + m.menu);
             return true;
         }));
+        t.push_back("done");
     }(trace, spawned));
-    for (int i = 0; i < 3; ++i) sched().send(kGameReceiver, MsgUpdateStoreCurrency{});
     sched().send(kGameReceiver, MsgKillCoroutine{"Menu"});
     h.runFrames(1);
-    EXPECT_EQ(trace, (std::vector<std::string>{"copy", "copy", "xx1", "copy", "copy", "xx2", "copy", "copy", "xx3",
-                                               "grown for Menu", "counted"}));
+    EXPECT_EQ(trace, (std::vector<std::string>{"grown for Menu", "done"}));
     EXPECT_EQ(spawned, 64);
     sched().send(kGameReceiver, MsgKillCoroutine{"Again"});
     h.runFrames(1);
-    EXPECT_EQ(sched().liveTaskCount(), 1u);  // only the copied entries' task still listens
+    EXPECT_EQ(sched().liveTaskCount(), 0u);
 }
 
 }  // namespace

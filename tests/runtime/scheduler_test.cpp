@@ -135,6 +135,33 @@ TEST_F(SchedulerTest, TweensComposeAndLandOnTheirExactEndValue) {
     EXPECT_FLOAT_EQ(scene().alpha(obj), 0);
 }
 
+// A screen that tidies up after itself from its destructor, as a screen held by its task at exit does.
+struct TidyScreen {
+    TidyScreen(ObjectId o, std::vector<std::string>* l) : obj(o), log(l) {}
+    ObjectId obj;
+    std::vector<std::string>* log;
+    ~TidyScreen() {
+        rt().actions.alphaBy(obj, -1, 0.1, Ease::Linear);
+        rt().scene.destroy(obj);
+        rt().console.print("tidied");
+        log->push_back(rt().console.lines().back());
+    }
+};
+
+TEST(RuntimeTeardown, TasksEndWhileEveryServiceIsAlive) {
+    std::vector<std::string> log;
+    {
+        Harness h;
+        auto screen = std::make_shared<TidyScreen>(h.runtime.scene.create("Tidy"), &log);
+        h.runtime.sched.spawn([](std::shared_ptr<TidyScreen> s) -> Task {
+            co_await wait(onAny<MsgKillCoroutine>(kGameReceiver));
+            (void)s;
+        }(std::move(screen)));
+        h.runFrames(2);
+    }
+    EXPECT_EQ(log, std::vector<std::string>{"tidied"});
+}
+
 TEST(Easing, EndsAndOvershoot) {
     for (Ease e : {Ease::Linear, Ease::QuadIn, Ease::QuadOut, Ease::QuadInOut, Ease::BackIn, Ease::BackOut, Ease::BackInOut}) {
         EXPECT_NEAR(ease(e, 0), 0, 1e-6);
