@@ -1,5 +1,8 @@
 #include "runtime/modules.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "runtime/console.h"
 #include "runtime/scheduler.h"
 
@@ -31,13 +34,88 @@ ObjectId Args::object(size_t i) const {
     return {};
 }
 
+void ModuleRegistry::add(ModuleSpec spec, ModuleBody body) {
+    std::string name = spec.name;
+    modules_[name] = Entry{std::move(spec), std::move(body)};
+}
+
+const ModuleSpec* ModuleRegistry::spec(const std::string& name) const {
+    auto it = modules_.find(name);
+    return it == modules_.end() ? nullptr : &it->second.spec;
+}
+
+std::string ModuleRegistry::openedBy(const std::string& opener) const {
+    for (auto& [name, entry] : modules_)
+        for (auto& o : entry.spec.openedBy)
+            if (o == opener) return name;
+    return {};
+}
+
+namespace {
+const char* kindName(ArgKind k) {
+    switch (k) {
+        case ArgKind::Number: return "a number";
+        case ArgKind::Flag: return "a flag";
+        case ArgKind::Text: return "a text";
+        case ArgKind::Object: return "an object";
+    }
+    return "?";
+}
+
+const char* kindName(const Arg& a) {
+    switch (a.index()) {
+        case 1: return "a flag";
+        case 2: return "a number";
+        case 3: return "a text";
+        case 4: return "an object";
+    }
+    return "absent";
+}
+
+// Whether `a` can stand for an argument of kind k; flags and numbers read each other as 1/0.
+bool fits(const Arg& a, ArgKind k) {
+    switch (k) {
+        case ArgKind::Number: return std::holds_alternative<bool>(a) || (std::holds_alternative<double>(a) && std::isfinite(std::get<double>(a)));
+        case ArgKind::Flag: return std::holds_alternative<bool>(a) || (std::holds_alternative<double>(a) && std::isfinite(std::get<double>(a)));
+        case ArgKind::Text: return std::holds_alternative<std::string>(a);
+        case ArgKind::Object: return std::holds_alternative<ObjectId>(a);
+    }
+    return false;
+}
+}  // namespace
+
+Args ModuleRegistry::checked(const ModuleSpec& spec, Args args) const {
+    std::vector<Arg> out;
+    for (size_t i = 0; i < std::max(spec.args.size(), args.size()); ++i) {
+        const Arg& given = args.at(i);
+        if (i >= spec.args.size()) {
+            out.push_back(given);  // undeclared extras pass through as they are
+            continue;
+        }
+        const ArgSpec& a = spec.args[i];
+        Arg fallback = a.fallback;
+        if (a.kind == ArgKind::Flag && std::holds_alternative<std::monostate>(fallback)) fallback = false;
+        if (std::holds_alternative<std::monostate>(given)) {
+            out.push_back(fallback);
+        } else if (!fits(given, a.kind)) {
+            console_.print(spec.name + ": argument " + a.name + " is " + kindName(given) + ", not " + kindName(a.kind) +
+                           "; using its default");
+            out.push_back(fallback);
+        } else {
+            out.push_back(given);
+        }
+    }
+    return Args(std::move(out));
+}
+
 bool ModuleRegistry::start(const std::string& name, Args args) {
     auto it = modules_.find(name);
     if (it == modules_.end()) {
         console_.print("Module " + name + " is not registered");
         return false;
     }
-    sched_.spawn(it->second(std::move(args)));
+    // Called in place: a lambda body's captures live in the registry, and its coroutine refers to them.
+    sched_.spawn(it->second.body(checked(it->second.spec, std::move(args))));
     return true;
 }
 

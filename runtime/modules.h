@@ -42,20 +42,54 @@ private:
 
 using ModuleBody = std::function<Task(Args)>;
 
+enum class ArgKind : uint8_t { Number, Flag, Text, Object };
+
+/// One declared positional argument: its name (for messages), kind and the value it takes when the
+/// caller leaves it out. A flag left out is false, so it reaches the screen as 0.
+struct ArgSpec {
+    const char* name;
+    ArgKind kind = ArgKind::Number;
+    Arg fallback = {};
+};
+
+/// What a module declares in one place: its name, the menu names and host operations that start it,
+/// its arguments, and the sample arguments the tour and the contact sheet start it with.
+struct ModuleSpec {
+    std::string name;
+    std::vector<std::string> openedBy;  // "venue_select", "showVenuePopup"; empty: started by name only
+    std::vector<ArgSpec> args;
+    std::vector<Arg> sample;
+    bool sampleObject = false;  // an effect: the tour hands it an object at the screen centre first
+    bool popup = false;         // joins the popup contract table and the closing pictures
+};
+
 class ModuleRegistry {
 public:
     ModuleRegistry(Scheduler& sched, Console& console) : sched_(sched), console_(console) {}
 
-    void add(const std::string& name, ModuleBody body) { modules_[name] = std::move(body); }
+    void add(ModuleSpec spec, ModuleBody body);
+    /// A module with no declared arguments (tests' stand-ins).
+    void add(const std::string& name, ModuleBody body) { add(ModuleSpec{name}, std::move(body)); }
     bool has(const std::string& name) const { return modules_.count(name) != 0; }
-    /// Runs the module's body as a new task; an unknown name prints one console line and does nothing.
+    const ModuleSpec* spec(const std::string& name) const;
+    /// The module a menu name or host operation starts; empty when none is registered for it.
+    std::string openedBy(const std::string& opener) const;
+    /// Runs the module's body as a new task with its arguments checked against the declaration: a
+    /// missing one takes its fallback, one of the wrong kind (or a number that is not finite) takes it
+    /// too, with a console line. An unknown name prints one console line and does nothing.
     bool start(const std::string& name, Args args = {});
     std::vector<std::string> names() const;
 
 private:
+    Args checked(const ModuleSpec& spec, Args args) const;
+
     Scheduler& sched_;
     Console& console_;
-    std::map<std::string, ModuleBody> modules_;
+    struct Entry {
+        ModuleSpec spec;
+        ModuleBody body;
+    };
+    std::map<std::string, Entry> modules_;
 };
 
 }  // namespace kap

@@ -12,6 +12,7 @@
 #include "runtime/modules.h"
 #include "runtime/scene.h"
 #include "runtime/scheduler.h"
+#include "runtime/text_format.h"
 #include "runtime/text_layout.h"
 
 namespace kap {

@@ -170,24 +170,4 @@ TextLayout TextEngine::layout(std::string_view text, const TextStyle& style) {
     return out;
 }
 
-std::string formatNumber(double value) {
-    if (!std::isfinite(value)) return "0";
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14g", value);
-    std::string s = buf;
-    if (s.find('e') != std::string::npos) {
-        // Large or tiny magnitudes: write them out in full rather than in exponent form.
-        int digitsBefore = value == 0 ? 1 : int(std::floor(std::log10(std::fabs(value)))) + 1;
-        int decimals = std::max(0, 14 - digitsBefore);
-        std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
-        s = buf;
-        if (s.find('.') != std::string::npos) {
-            while (s.back() == '0') s.pop_back();
-            if (s.back() == '.') s.pop_back();
-        }
-    }
-    if (s == "-0") s = "0";
-    return s;
-}
-
 }  // namespace kap

@@ -57,7 +57,5 @@ private:
     std::unordered_map<std::string, std::unique_ptr<Font>> fonts_;
 };
 
-/// Numbers in texts: plain decimal, at most 14 significant digits, no trailing zeros.
-std::string formatNumber(double value);
 
 }  // namespace kap

@@ -172,14 +172,5 @@ TEST(Easing, EndsAndOvershoot) {
     EXPECT_NEAR(ease(Ease::QuadOut, 0.5f), 0.75f, 1e-6);
 }
 
-TEST(NumberFormat, PlainDecimals) {
-    struct Case {
-        double value;
-        const char* text;
-    } cases[] = {{0, "0"}, {5, "5"}, {2.5, "2.5"}, {0.99, "0.99"}, {-3, "-3"}, {1234567, "1234567"},
-                 {1.0 / 3, "0.33333333333333"}, {1e15, "1000000000000000"}, {-0.0, "0"}};
-    for (auto& c : cases) EXPECT_EQ(formatNumber(c.value), c.text) << c.value;
-}
-
 }  // namespace
 }  // namespace kap::test
