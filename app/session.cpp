@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "scripts/module.h"
+#include "scripts/ui/Screen.h"
 
 namespace kap::app {
 

@@ -94,7 +94,7 @@ RunResult runButtons(int n) {
 
     size_t before = liveHeapBytes();
     for (int i = 0; i < n; ++i) {
-        auto b = Button::zone("HUD", 50, {}, float(i % 480), float(i / 480 % 320), 40, 40);
+        auto b = Button::zone({.layer = Layer::HUD, .priority = 50, .at = {float(i % 480), float(i / 480 % 320)}, .size = {40, 40}});
         b->setSpamDelay(30);
         b->onTouchUp = [&log, i] { return countPress(&log, i); };
         buttons.push_back(std::move(b));
@@ -215,7 +215,7 @@ RunResult createButtons(int count) {
     Runtime runtime(benchConfig());
     {
         // Loads the atlas once, so that the figure is the buttons' own.
-        auto warm = Button::create(kSheet, "play");
+        auto warm = Button::create({.sheet = kSheet, .frame = "play"});
         runtime.scene.destroy(warm->gameobject);
         runtime.sched.reclaim();
     }
@@ -225,7 +225,7 @@ RunResult createButtons(int count) {
     size_t before = liveHeapBytes();
     auto start = Clock::now();
     for (int i = 0; i < count; ++i)
-        buttons.push_back(Button::create(kSheet, "play", "HUD", 50, {}, float(i % 480), float(i / 480 % 320)));
+        buttons.push_back(Button::create({.sheet = kSheet, .frame = "play", .layer = Layer::HUD, .priority = 50, .at = {float(i % 480), float(i / 480 % 320)}}));
     r.seconds = secondsSince(start);
     r.bytesPerItem = perItem(before, count);
 

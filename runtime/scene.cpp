@@ -10,10 +10,10 @@ namespace kap {
 
 static const char* const kLayerNames[] = {"BG", "MAP", "OBJECTS", "HUD", "POPUP"};
 
-Layer layerFromName(std::string_view name) {
+std::optional<Layer> layerFromName(std::string_view name) {
     for (int i = 0; i < 5; ++i)
         if (name == kLayerNames[i]) return Layer(i);
-    return Layer::HUD;
+    return std::nullopt;
 }
 
 const char* layerName(Layer layer) { return kLayerNames[int(layer)]; }

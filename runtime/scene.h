@@ -30,7 +30,8 @@ struct Rect {
 
 /// Back to front.
 enum class Layer : uint8_t { BG, MAP, OBJECTS, HUD, POPUP };
-Layer layerFromName(std::string_view name);  // unknown names fall back to HUD
+/// The layer of that name ("BG" ... "POPUP"); none for an unknown name.
+std::optional<Layer> layerFromName(std::string_view name);
 const char* layerName(Layer layer);
 
 enum class GraphicKind : uint8_t { Image, Frame, Overlay, Animated, Text };

@@ -7,7 +7,7 @@
 
 #include "host/reference/reference_host.h"
 #include "runtime/runtime.h"
-#include "scripts/module.h"
+#include "scripts/ui/Screen.h"
 
 namespace kap::test {
 

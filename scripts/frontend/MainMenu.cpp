@@ -1,5 +1,6 @@
-// Title screen and hub: background, logo, player figure and five buttons, with a rising entrance.
-#include "scripts/module.h"
+// Title screen and hub: background, logo, player figure and five buttons, with a rising entrance. Every
+// button but More Games closes the menu, then asks the host for the next menu.
+#include "scripts/ui/Screen.h"
 #include "scripts/widgets/ActionHelper.h"
 #include "scripts/widgets/Button.h"
 
@@ -8,79 +9,64 @@ namespace {
 
 constexpr const char* kSheet = "xml_resources/sprite_main.xml";
 
-class MainMenu : public std::enable_shared_from_this<MainMenu> {
+class MainMenu final : public Screen {
 public:
-    MainMenu() : s_(float(game().menuScale())), W_(float(rt().width())), H_(float(rt().height())) {}
+    static ModuleSpec spec() { return {.name = "MainMenu", .openedBy = {"main_menu"}}; }
+    explicit MainMenu(const Args&) {}
 
-    Task show();
-    void hide();
+    Task show() override;
+    Task hide() override;
 
 private:
     // A navigating button: close the menu first, then ask for the next one.
-    ButtonPtr navButton(const char* frame, ObjectId parent, Vec2 pos, int priority, float scale, const char* menu) {
-        auto b = Button::create(kSheet, frame, "HUD", priority, parent, pos.x, pos.y, true, scale);
-        b->onTouchUp = [self = shared_from_this(), menu]() -> Task {
-            self->hide();
+    void navButton(const char* frame, ObjectId parent, Vec2 at, int priority, const char* menu) {
+        auto b = Button::create({.sheet = kSheet, .frame = frame, .priority = priority, .parent = parent, .at = at, .scale = s});
+        b->onTouchUp = [self = self<MainMenu>(), menu]() -> Task {
+            co_await self->hide();
             game().loadMenu(menu);
-            co_return;
         };
-        return b;
     }
-
-    float s_, W_, H_;
 };
 
 Task MainMenu::show() {
     auto& scene = rt().scene;
     ObjectId root = scene.create("MainMenu");
     ObjectId staticLayer = scene.create("StaticObj");
-    scene.setPosition(staticLayer, {W_ / 2, H_ / 2});
+    scene.setPosition(staticLayer, {W / 2, H / 2});
     ObjectId figure = scene.create({}, staticLayer);
 
-    GraphicStyle bg;
-    bg.layer = Layer::BG;
-    bg.priority = 50;
-    bg.scale = {s_, s_};
-    scene.addFrame(staticLayer, kSheet, "background", bg);
+    scene.addFrame(staticLayer, kSheet, "background", {.layer = Layer::BG, .priority = 50, .scale = u.scale()});
 
+    // Every distance below is in design units, the corner buttons' too: at a menu scale of 2 and more,
+    // pixel offsets made Training and Store overlap each other and the figure.
     ObjectId topRow = scene.create({}, staticLayer);
-    scene.setPosition(topRow, {-W_ / 2, 0});
-    auto settings = navButton("settings", topRow, {W_ - 50, -H_ / 2 + 40}, 40, 1.0f, "options");
-    auto moreGames = Button::create(kSheet, "btn_moregames", "HUD", 40, topRow, 70, H_ / 2 - 40, true, 1.0f);
-    moreGames->onTouchUp = []() -> Task {
-        game().showMoreGames();
-        co_return;
-    };
+    scene.setPosition(topRow, {-W / 2, 0});
+    navButton("settings", topRow, {W - u(50), -H / 2 + u(40)}, 40, "options");
+    auto moreGames = Button::create(
+        {.sheet = kSheet, .frame = "btn_moregames", .priority = 40, .parent = topRow, .at = {u(70), H / 2 - u(40)}, .scale = s});
+    moreGames->onTap([] { game().showMoreGames(); });
 
     ObjectId logo = scene.create({}, staticLayer);
-    scene.setPosition(logo, {0, -145 * s_});
-    GraphicStyle lg;
-    lg.layer = Layer::HUD;
-    lg.scale = {s_, s_};
-    lg.priority = 49;
-    lg.offset = {0, 28 * s_};
-    scene.addFrame(logo, kSheet, "logo", lg);
-    lg.priority = 48;
-    lg.offset = {55 * s_, 50 * s_};
-    scene.addFrame(logo, kSheet, "logo_pro", lg);
+    scene.setPosition(logo, u(0, -145));
+    scene.addFrame(logo, kSheet, "logo", {.layer = Layer::HUD, .priority = 49, .scale = u.scale(), .offset = u(0, 28)});
+    scene.addFrame(logo, kSheet, "logo_pro", {.layer = Layer::HUD, .priority = 48, .scale = u.scale(), .offset = u(55, 50)});
 
     ObjectId playGroup = scene.create({}, staticLayer);
-    scene.setPosition(playGroup, {0, H_ / 2 - 50 * s_});
-    navButton("play", playGroup, {W_ / 2 - 50 * s_, 0}, 44, s_, "venue_select");
+    scene.setPosition(playGroup, {0, H / 2 - u(50)});
+    navButton("play", playGroup, {W / 2 - u(50), 0}, 44, "venue_select");
 
     ObjectId bottomRow = scene.create({}, staticLayer);
-    scene.setPosition(bottomRow, {-W_ / 2, 0});
-    // These offsets from the centre stay unscaled; only the buttons grow.
-    navButton("btn_training", bottomRow, {W_ / 2 - 140, 0}, 48, s_, "minigame_select");
-    navButton("btn_store", bottomRow, {W_ / 2 + 120, 0}, 48, s_, "shop_menu");
+    scene.setPosition(bottomRow, {-W / 2, 0});
+    navButton("btn_training", bottomRow, {W / 2 - u(140), 0}, 48, "minigame_select");
+    navButton("btn_store", bottomRow, {W / 2 + u(120), 0}, 48, "shop_menu");
 
     if (PlayerAnim* player = game().CastToPlayerAnim(figure)) {
         player->remapPlayerAnim();
-        scene.setScale(figure, {0.9f * s_, 0.9f * s_});
-        scene.setPosition(figure, {0, 10 * s_});
+        scene.setScale(figure, u.scale(0.9f));
+        scene.setPosition(figure, u(0, 10));
     }
 
-    // Entrance: groups start below their resting places (unscaled offsets) and the logo at no size.
+    // Entrance: groups start below their resting places (pixel offsets) and the logo at no size.
     scene.move(topRow, 0, 150);
     scene.move(bottomRow, 0, 300);
     scene.move(playGroup, 0, 100);
@@ -96,12 +82,12 @@ Task MainMenu::show() {
     co_await ActionHelper::waitForAction(actions.scaleBy(logo, 1, 1, 0.5, Ease::BackOut));
 }
 
-void MainMenu::hide() {
+Task MainMenu::hide() {
     auto& scene = rt().scene;
     ObjectId root = scene.find("MainMenu");
     if (!root) {
         rt().console.print("Where'd options go?");
-        return;
+        co_return;
     }
     if (ObjectId staticLayer = scene.find("StaticObj")) {
         rt().console.print("destroy Static Layer");
@@ -110,13 +96,8 @@ void MainMenu::hide() {
     scene.destroy(root);
 }
 
-Task mainMenuModule(Args) {
-    auto menu = std::make_shared<MainMenu>();
-    co_await menu->show();
-}
-
 }  // namespace
 
-KAP_SCREEN_MODULE(MainMenu, mainMenuModule);
+KAP_SCREEN(MainMenu);
 
 }  // namespace kap

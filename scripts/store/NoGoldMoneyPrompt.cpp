@@ -1,72 +1,53 @@
 // Not-enough-gold prompt: offers to convert the host's platinum amount into its gold amount on one
 // button; when the player lacks that platinum too, it gives way to the not-enough-platinum prompt.
-#include "scripts/module.h"
 #include "scripts/widgets/PopupFrame.h"
 
 namespace kap {
 namespace {
 
-constexpr const char* kCashSound = "audio/sfx/cash_register.wav";
-
-std::string replaceAll(std::string text, const std::string& what, const std::string& with) {
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
-        text.replace(at, what.size(), with);
-    return text;
-}
-
 class NoGoldMoneyPrompt final : public PopupFrame {
 public:
-    explicit NoGoldMoneyPrompt(const Args& args)
-        : PopupFrame(frameParams()), platinum_(args.number(0)), gold_(args.number(1)) {}
+    static ModuleSpec spec() {
+        return {.name = "NoGoldMoneyPrompt", .openedBy = {"showNoGoldMoneyPrompt"},
+                .args = {{"platinum", ArgKind::Number, 0.0}, {"gold", ArgKind::Number, 0.0}}, .sample = {5.0, 500.0},
+                .popup = true};
+    }
+    explicit NoGoldMoneyPrompt(const Args& args) : PopupFrame(look()), platinum_(args.number(0)), gold_(args.number(1)) {}
 
 private:
-    static PopupParams frameParams() {
+    static PopupLook look() {
         const float s = float(game().menuScale());
-        PopupParams p;
-        p.rootTag = "NoGoldMoneyPrompt";
-        p.created = Created::AtLoad;
-        p.textTag = "NoGoldMoneyPromptText";
-        p.textPlacement = TextPlacement::OnRoot;
-        p.fadedTag = "FadedBG_nomoney";
-        p.base = 30;
-        p.box.frame = "box_medium";
-        p.box.scale = Vec2{s, 1.25f * s};  // a taller box
-        p.closeButton = PopupCloseButton::at({-175 * s, -0.75f * frameHeight("box_medium") * s + 20 * s}, s);
-        p.tapOutside.present = true;  // priority 29: a tap beside the box closes it
-        p.closing = Closing::Shrink;
-        p.resumeFlag = true;  // never set: closing never resumes play
-        return p;
+        PopupLook l = looks::prompt("NoGoldMoneyPrompt");
+        l.faded = "FadedBG_nomoney";
+        l.box.scale = Vec2{s, 1.25f * s};  // a taller box
+        l.close = PopupClose::at({-175 * s, -0.75f * frameHeight("box_medium") * s + 20 * s});
+        l.tapOutside = PopupTapOutside{};  // priority 29: a tap beside the box closes it
+        return l;  // the resume flag is never set: closing never resumes play
     }
 
     void content() override {
-        std::string message = replaceAll(text("NOT_ENOUGH_GOLD_MONEY"), "XXX", formatNumber(platinum_));
-        message = replaceAll(message, "YYY", formatNumber(gold_));
-        addText(message, {0, -35 * s}, descriptionStyle(0.5f * s, 335 * s), 28);
+        addText(fillPlaceholders(text("NOT_ENOUGH_GOLD_MONEY"), formatNumber(platinum_), formatNumber(gold_)), u(0, -35),
+                descriptionStyle(0.5f * s, u(335)));
+        auto ok = priceButton(true, platinum_, u(0, 43), "buttonOK");
+        ok->onTouchUp = [self = self<NoGoldMoneyPrompt>()]() -> Task { co_await self->convert(); };
+    }
 
-        addPicture(kMenuSheet, "coin_platinum", {-45 * s, 43 * s}, s, 26);
-        auto ok = addButton("btn_green", {0, 43 * s}, 28, "buttonOK", formatNumber(platinum_), s);
-        ok->onTouchUp = [self = self<NoGoldMoneyPrompt>()]() -> Task {
-            if (game().convertPlatinumToGold(self->platinum_, self->gold_)) {
-                rt().sound().play(kCashSound);
-                co_await self->hide();
-            } else {
-                // This prompt is gone before the other, which shares its background's tag, opens.
-                co_await self->hide();
-                game().showNoMoneyPrompt(Args{1.0});
-            }
-        };
+    Task convert() {
+        if (game().convertPlatinumToGold(platinum_, gold_)) {
+            rt().sound().play(kCashSound);
+            co_await hide();
+        } else {
+            // This prompt is gone before the other, which shares its background's tag, opens.
+            co_await hide();
+            game().showNoMoneyPrompt(Args{1.0});
+        }
     }
 
     double platinum_, gold_;
 };
 
-Task noGoldMoneyPromptModule(Args args) {
-    auto prompt = std::make_shared<NoGoldMoneyPrompt>(args);
-    co_await prompt->show();
-}
-
 }  // namespace
 
-KAP_SCREEN_MODULE(NoGoldMoneyPrompt, noGoldMoneyPromptModule);
+KAP_SCREEN(NoGoldMoneyPrompt);
 
 }  // namespace kap

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "scripts/module.h"
+#include "scripts/ui/Screen.h"
 #include "scripts/widgets/ActionHelper.h"
 #include "scripts/widgets/Button.h"
 #include "scripts/widgets/StatBar.h"
@@ -30,17 +30,19 @@ std::string markerFrame(const VenueInfo& v, int listPosition) {
     return "arrow";
 }
 
-class VenueSelect : public std::enable_shared_from_this<VenueSelect> {
+class VenueSelect final : public Screen {
 public:
-    VenueSelect() : s_(float(game().menuScale())), W_(float(rt().width())), H_(float(rt().height())) {}
+    static ModuleSpec spec() { return {.name = "VenueSelect", .openedBy = {"venue_select"}}; }
+    explicit VenueSelect(const Args&) : Screen(kRoutine) {}
 
-    Task show();
-    void hide();
-    void updateVenue(int venueId);
-    /// The listening wait: purchases swap markers; only the kill by name ends it.
-    Task listen();
+    Task show() override;
+    Task hide() override;
 
 private:
+    // Purchases swap markers while the map opens and while it listens; only the kill by name ends it.
+    void listeners(Listeners& add) override { add.push_back(on<&VenueSelect::updateVenue>(game().gameReceiver(), this)); }
+    void updateVenue(const MsgPurchasedVenue& m);
+
     struct Marker {
         ObjectId object;  // carries the marker's button
         int priority = 0;
@@ -51,38 +53,29 @@ private:
     void addMarker(const VenueInfo& venue, int position);
     ObjectId makeMarkerButton(const std::string& frame, Vec2 at, int priority, int tapVenue);
     void addStatBars();
-    WaitEntry purchaseEntry() {
-        return on<MsgPurchasedVenue>(game().gameReceiver(), [this](const MsgPurchasedVenue& m) { updateVenue(m.venueId); });
-    }
-    WaitEntry killEntry() {
-        return on<MsgKillCoroutine>(game().gameReceiver(), [this](const MsgKillCoroutine& m) {
-            if (m.menu != kRoutine) return false;
-            killed_ = true;
-            return true;
-        });
-    }
     /// A wait of the opening that still swaps bought venues' markers and ends with the screen.
     Scheduler::WaitAwaiter openingWait(ActionId action) {
         if (!rt().actions.alive(action)) return waitForAction(action);
-        return wait(onAny<MsgActionCompleted>(Receiver(action)), purchaseEntry(), killEntry());
+        return listeningWait({onAny<MsgActionCompleted>(Receiver(action))});
     }
 
-    float s_, W_, H_;
     ObjectId root_, static_, map_, waiter_;
     std::vector<std::optional<Marker>> markers_;  // by list position; empty where a venue is not on the map
-    bool killed_ = false;
 };
+
+// Map zones stay behind every popup (the venue popup's base is 40) however many venues there are; equal
+// priorities go to the zone made last, which keeps later markers in front as lower numbers would.
+constexpr int kFrontmostMapPriority = 41;
+int markerPriority(int listPosition) { return std::max(48 - listPosition, kFrontmostMapPriority + 1); }
+int markerZonePriority(int listPosition) { return std::max(47 - listPosition, kFrontmostMapPriority); }
 
 ObjectId VenueSelect::makeMarkerButton(const std::string& frame, Vec2 at, int priority, int tapVenue) {
     auto& scene = rt().scene;
     ObjectId marker = scene.create({}, map_);
     scene.setPosition(marker, at);
-    auto button = Button::create(kMapSheet, frame, "MAP", priority, marker, 0, 0, false, s_);
-    if (tapVenue >= 0)
-        button->onTouchUp = [tapVenue]() -> Task {
-            game().showVenuePopup(Args{double(tapVenue)});
-            co_return;
-        };
+    auto button = Button::create(
+        {.sheet = kMapSheet, .frame = frame, .layer = Layer::MAP, .priority = priority, .parent = marker, .down = DownFrame::Same, .scale = s});
+    if (tapVenue >= 0) button->onTap([tapVenue] { game().showVenuePopup(Args{double(tapVenue)}); });
     return marker;
 }
 
@@ -90,71 +83,53 @@ void VenueSelect::addMarker(const VenueInfo& venue, int i) {
     auto& scene = rt().scene;
     const float x = float(venue.map_x_), y = float(venue.map_y_);
     Marker m;
-    m.priority = 48 - i;
-    m.object = makeMarkerButton(markerFrame(venue, i), {x * s_, y * s_}, m.priority, -1);
+    m.priority = markerPriority(i);
+    m.object = makeMarkerButton(markerFrame(venue, i), u(x, y), m.priority, -1);
     markers_[size_t(i)] = m;
 
     // The zone lies in front of the marker, a little right of and below its centre.
-    auto zone = Button::zone("MAP", 47 - i, map_, (x + 10) * s_, (y + 5) * s_, 75 * s_, 75 * s_);
-    zone->onTouchUp = [id = venue.id_]() -> Task {
-        game().showVenuePopup(Args{double(id)});
-        co_return;
-    };
+    auto zone = Button::zone(
+        {.layer = Layer::MAP, .priority = markerZonePriority(i), .parent = map_, .at = u(x + 10, y + 5), .size = u(75, 75)});
+    zone->onTap([id = venue.id_] { game().showVenuePopup(Args{double(id)}); });
 
     ObjectId star = scene.create({}, map_);
-    scene.setPosition(star, {x * s_, y * s_});
-    GraphicStyle st;
-    st.layer = Layer::MAP;
-    st.priority = 49 - i;
-    st.scale = {s_, s_};
-    st.offset = {4 * s_, 0};
-    scene.addFrame(star, kMapSheet, "star_gold", st);
+    scene.setPosition(star, u(x, y));
+    scene.addFrame(star, kMapSheet, "star_gold", {.layer = Layer::MAP, .priority = 49 - i, .scale = u.scale(), .offset = u(4, 0)});
 }
 
 void VenueSelect::addStatBars() {
     const StatInfo stats[] = {game().getContactStatInfo(), game().getVisionStatInfo(), game().getPowerStatInfo()};
     for (int k = 1; k <= 3; ++k)
-        StatBar::create(stats[k - 1], false, "MAP", kBase, static_, -W_ / 2 + 75 * s_, H_ / 2 - 95 * s_ + k * 25 * s_);
+        StatBar::create(stats[k - 1], false, Layer::MAP, kBase, static_, -W / 2 + u(75), H / 2 - u(95) + k * u(25));
 }
 
 Task VenueSelect::show() {
     auto& scene = rt().scene;
     root_ = scene.create(kRoutine);
     static_ = scene.create("VenueSelectStatic");
-    scene.setPosition(static_, {W_ / 2, H_ / 2});
+    scene.setPosition(static_, {W / 2, H / 2});
     map_ = scene.create("MapObject");
 
-    GraphicStyle title;
-    title.layer = Layer::MAP;
-    title.priority = 49;
-    title.scale = {0.8f * s_, 0.8f * s_};
-    title.offset = {0, -H_ / 2 + 22 * s_};
-    scene.addFrame(static_, kMapSheet, "map_title", title);
+    scene.addFrame(static_, kMapSheet, "map_title",
+                   {.layer = Layer::MAP, .priority = 49, .scale = u.scale(0.8f), .offset = {0, -H / 2 + u(22)}});
 
     std::vector<VenueInfo> venues = game().getPlayerVenues();
     markers_.assign(venues.size(), std::nullopt);
     for (size_t i = 0; i < venues.size(); ++i)
         if (venues[i].unlocked_) addMarker(venues[i], int(i));
 
-    auto home = Button::create(kMenuSheet, "btn_home_small", "MAP", 49, static_, -W_ / 2 + 20 * s_, -H_ / 2 + 20 * s_,
-                               true, s_);
-    home->onTouchUp = [self = shared_from_this()]() -> Task {
-        self->hide();
-        co_return;
-    };
+    auto home = Button::create({.sheet = kMenuSheet, .frame = "btn_home_small", .layer = Layer::MAP, .priority = 49,
+                                .parent = static_, .at = {-W / 2 + u(20), -H / 2 + u(20)}, .scale = s});
+    home->onTouchUp = [self = self<VenueSelect>()]() -> Task { co_await self->hide(); };
 
-    GraphicStyle picture;
-    picture.layer = Layer::MAP;
-    picture.priority = kBase;
-    picture.scale = {s_, s_};
-    picture.anchor = {0, 0};
-    GraphicId mapPicture = scene.addFrame(map_, kMapSheet, "map", picture);
+    GraphicId mapPicture =
+        scene.addFrame(map_, kMapSheet, "map", {.layer = Layer::MAP, .priority = kBase, .scale = u.scale(), .anchor = {0, 0}});
     // Fitted whole into the screen and centred; the map object itself keeps scale 1.
     Vec2 size = scene.naturalSize(mapPicture);
     Vec2 placed{0, 0};
     if (size.x > 0 && size.y > 0) {
-        float f = std::min(H_ / size.y, W_ / size.x);
-        placed = {(W_ - size.x * f) / 2, (H_ - size.y * f) / 2};
+        float f = std::min(H / size.y, W / size.x);
+        placed = {(W - size.x * f) / 2, (H - size.y * f) / 2};
     }
     scene.setPosition(map_, placed);
 
@@ -166,29 +141,24 @@ Task VenueSelect::show() {
     for (auto& m : markers_) {
         if (!m) continue;
         m->rest = scene.position(m->object);
-        scene.setPosition(m->object, {m->rest.x - 50 * s_, -H_});
+        scene.setPosition(m->object, {m->rest.x - u(50), -H});
     }
     auto& actions = rt().actions;
-    scene.setPosition(map_, {W_, placed.y});
-    co_await openingWait(actions.moveBy(map_, placed.x - W_, 0, 0.6, Ease::BackOut));
-    if (killed_) co_return;
+    scene.setPosition(map_, {W, placed.y});
+    co_await openingWait(actions.moveBy(map_, placed.x - W, 0, 0.6, Ease::BackOut));
+    if (killed()) co_return;
     for (auto& m : markers_) {
         if (!m) continue;
-        const Vec2 from{m->rest.x - 50 * s_, -H_};
+        const Vec2 from{m->rest.x - u(50), -H};
         scene.setPosition(m->object, from);
         m->fall = actions.moveBy(m->object, m->rest.x - from.x, m->rest.y - from.y, 0.5, Ease::QuadIn);
         co_await openingWait(actions.delay(0.2, waiter_));
-        if (killed_) co_return;
+        if (killed()) co_return;
     }
 }
 
-Task VenueSelect::listen() {
-    auto keep = shared_from_this();  // the entries point at this screen
-    if (killed_) co_return;
-    co_await wait(purchaseEntry(), killEntry());
-}
-
-void VenueSelect::updateVenue(int venueId) {
+void VenueSelect::updateVenue(const MsgPurchasedVenue& msg) {
+    const int venueId = msg.venueId;
     if (venueId < 0 || size_t(venueId) >= markers_.size() || !markers_[size_t(venueId)]) return;
     auto& scene = rt().scene;
     Marker& m = *markers_[size_t(venueId)];
@@ -203,7 +173,7 @@ void VenueSelect::updateVenue(int venueId) {
     m.fall = {};
 }
 
-void VenueSelect::hide() {
+Task VenueSelect::hide() {
     auto& scene = rt().scene;
     if (scene.alive(root_)) {
         for (ObjectId o : {root_, static_, map_, waiter_}) scene.destroy(o);
@@ -212,16 +182,11 @@ void VenueSelect::hide() {
     }
     game().killCoroutine(kRoutine);
     game().loadMenu("main_menu");
-}
-
-Task venueSelectModule(Args) {
-    auto screen = std::make_shared<VenueSelect>();
-    co_await screen->show();
-    co_await screen->listen();
+    co_return;
 }
 
 }  // namespace
 
-KAP_SCREEN_MODULE(VenueSelect, venueSelectModule);
+KAP_SCREEN(VenueSelect);
 
 }  // namespace kap

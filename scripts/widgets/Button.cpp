@@ -13,17 +13,21 @@ namespace kap {
 //   Up, not isDown   -                   -        -
 //   frame update     -                   -        spamTicks + 1; enabled again once spamTicks > spamDelay
 
-std::shared_ptr<Button> Button::create(const std::string& sheet, const std::string& name, const std::string& layer,
-                                       int priority, ObjectId parent, float xPos, float yPos, bool useDownSprite,
-                                       float scale) {
+std::shared_ptr<Button> Button::create(const ButtonSpec& spec) {
+    const std::string& sheet = spec.sheet;
+    const std::string& name = spec.frame;
+    const Layer layer = spec.layer;
+    const int priority = spec.priority;
+    const float scale = spec.scale;
+    const bool useDownSprite = spec.down == DownFrame::Pressed;
     auto b = std::make_shared<Button>();
     auto& scene = rt().scene;
     b->scale = scale;
     b->setSpamDelay();
-    b->layer = layerFromName(layer);
+    b->layer = layer;
     b->priority = priority;
-    b->gameobject = scene.create({}, parent);
-    scene.setPosition(b->gameobject, {xPos, yPos});
+    b->gameobject = scene.create({}, spec.parent);
+    scene.setPosition(b->gameobject, spec.at);
     GraphicStyle st;
     st.layer = b->layer;
     st.priority = priority;
@@ -43,14 +47,16 @@ std::shared_ptr<Button> Button::create(const std::string& sheet, const std::stri
     return b;
 }
 
-std::shared_ptr<Button> Button::zone(const std::string& layer, int priority, ObjectId parent, float xPos, float yPos,
-                                     float w, float h, bool debugDraw) {
+std::shared_ptr<Button> Button::zone(const ZoneSpec& spec) {
+    const int priority = spec.priority;
+    const float w = spec.size.x, h = spec.size.y;
+    const bool debugDraw = spec.debugDraw;
     auto b = std::make_shared<Button>();
     auto& scene = rt().scene;
-    b->layer = layerFromName(layer);
+    b->layer = spec.layer;
     b->priority = priority;
-    b->gameobject = scene.create({}, parent);
-    scene.setPosition(b->gameobject, {xPos, yPos});
+    b->gameobject = scene.create({}, spec.parent);
+    scene.setPosition(b->gameobject, spec.at);
     b->spamDelay = 0;
     b->spamTicks = 0;
     b->isPressEnabled = false;
@@ -123,6 +129,18 @@ Task Button::inputLoop(std::shared_ptr<Button> self) {
             case TouchEvent::None: break;
         }
     }
+}
+
+namespace {
+Task runPlain(std::function<void()> handler) {
+    handler();
+    co_return;
+}
+}  // namespace
+
+void Button::onTap(std::function<void()> handler) {
+    // Not a coroutine lambda: the handler is copied into runPlain's frame, which outlives any caller.
+    onTouchUp = [handler = std::move(handler)]() { return runPlain(handler); };
 }
 
 void Button::setSpamDelay(int delay) {

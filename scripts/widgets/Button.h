@@ -8,16 +8,38 @@
 
 namespace kap {
 
+/// Whether a button shows its frame's "_down" twin while pressed, or the same frame.
+enum class DownFrame : uint8_t { Pressed, Same };
+
+/// What a button looks like and where it sits; written with designated initializers:
+/// `Button::create({.sheet = kMenuSheet, .frame = "btn_close", .layer = Layer::POPUP, .priority = 38,
+/// .parent = root, .at = u(-175, -120), .scale = s})`.
+struct ButtonSpec {
+    std::string sheet;   // atlas path; with no frame, an image path
+    std::string frame;   // frame of the sheet; empty: the sheet is an image
+    Layer layer = Layer::HUD;
+    int priority = 50;
+    ObjectId parent;
+    Vec2 at;             // on the parent, in pixels
+    DownFrame down = DownFrame::Pressed;
+    float scale = 1;
+};
+
+/// An invisible button: a bare w x h touch rectangle with the same input loop.
+struct ZoneSpec {
+    Layer layer = Layer::HUD;
+    int priority = 50;
+    ObjectId parent;
+    Vec2 at;
+    Vec2 size;
+    bool debugDraw = false;  // shows the rectangle as an overlay
+};
+
 class Button {
 public:
-    /// `new` of the button: frame `name` of `sheet` (or, with no name, the image `sheet`).
-    static std::shared_ptr<Button> create(const std::string& sheet, const std::string& name,
-                                          const std::string& layer = "HUD", int priority = 50,
-                                          ObjectId parent = {}, float xPos = 0, float yPos = 0,
-                                          bool useDownSprite = true, float scale = 1.0f);
-    /// An invisible button: a bare w x h touch rectangle with the same input loop.
-    static std::shared_ptr<Button> zone(const std::string& layer, int priority, ObjectId parent, float xPos,
-                                        float yPos, float w, float h, bool debugDraw = false);
+    /// `new` of the button.
+    static std::shared_ptr<Button> create(const ButtonSpec& spec);
+    static std::shared_ptr<Button> zone(const ZoneSpec& spec);
 
     static constexpr int kDefaultSpamDelay = 25;
     static constexpr const char* kClickSound = "audio/sfx/menu_click.wav";
@@ -49,6 +71,8 @@ public:
     int spamTicks = kDefaultSpamDelay;
     /// Called on each accepted press, inside the button's input task; it may wait.
     std::function<Task()> onTouchUp;
+    /// Sets onTouchUp to a handler that never waits.
+    void onTap(std::function<void()> handler);
 
 private:
     static Task inputLoop(std::shared_ptr<Button> self);

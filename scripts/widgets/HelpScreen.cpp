@@ -1,23 +1,21 @@
 #include "scripts/widgets/HelpScreen.h"
 
-#include "scripts/module.h"
-#include "scripts/widgets/ActionHelper.h"
-
 namespace kap {
 namespace {
 
-PopupParams helpFrame() {
-    PopupParams p;
-    p.rootTag = "HelpScreen";
-    p.textTag = "HelpScreenText";  // created empty
-    p.fadedTag = "FadedBG";
-    p.fadedLayer = Layer::HUD;  // covers the HUD, yet stays behind any popup over the page
-    p.base = 20;
-    p.closeButton = PopupCloseButton::none();
-    p.swallow.priority = 19;
-    p.opening.textFade = 0;
-    p.closing = Closing::Own;
-    return p;
+// The page folds a little slower than the frame's shrink, and only when its show asked for it.
+Task foldPage(const PopupObjects& found, bool animate) {
+    if (animate) co_await waitForAction(closings::foldRoot(found, 0.3));
+    closings::destroy({found.faded, found.text, found.root});
+}
+
+PopupLook helpLook() {
+    // The faded background covers the HUD, yet stays behind any popup over the page.
+    PopupLook l = looks::panel("HelpScreen", 20, Layer::HUD);
+    l.swallow.priority = 19;
+    l.opening.textFade = 0;  // the text object stays empty
+    l.closing = foldPage;
+    return l;
 }
 
 // Started by name (the app's tour and scripts) with a help id, it shows that page on its own record;
@@ -29,9 +27,14 @@ Task helpScreenModule(Args args) {
 
 }  // namespace
 
-KAP_SCREEN_MODULE(HelpScreen, helpScreenModule);
+KAP_MODULE(HelpScreen,
+           (ModuleSpec{.name = "HelpScreen",
+                       .args = {{"tutorialId", ArgKind::Text}, {"animateClosing", ArgKind::Flag}},
+                       .sample = {std::string("main_01")},
+                       .popup = true}),
+           helpScreenModule);
 
-HelpScreen::HelpScreen() : PopupFrame(helpFrame()) {}
+HelpScreen::HelpScreen() : PopupFrame(helpLook()) {}
 
 void HelpScreen::show(const std::string& tutorialId, bool animateClosing) {
     doAnimate = animateClosing;
@@ -41,24 +44,18 @@ void HelpScreen::show(const std::string& tutorialId, bool animateClosing) {
     startUnfold();  // not waited for: the caller sets onClose right after
 }
 
-void HelpScreen::content() {
-    GraphicStyle picture;
-    picture.layer = Layer::POPUP;
-    picture.priority = 19;
-    picture.scale = {s, s};
-    rt().scene.addImage(root(), "gfx/help/" + tutorialId_, picture);
+Task HelpScreen::show() {
+    show(tutorialId_, doAnimate);
+    co_return;
+}
 
-    auto next = Button::create(kMenuSheet, "btn_yellow", "POPUP", 10, root(), W / 2 - 60 * s, H / 2 - 20 * s, true, s);
+void HelpScreen::content() {
+    rt().scene.addImage(root(), "gfx/help/" + tutorialId_, {.layer = Layer::POPUP, .priority = 19, .scale = u.scale()});
+    auto next = Button::create({.sheet = kMenuSheet, .frame = "btn_yellow", .layer = Layer::POPUP, .priority = 10,
+                                .parent = root(), .at = {W / 2 - u(60), H / 2 - u(20)}, .scale = s});
     rt().scene.setTag(next->gameobject, "ContinueButton");
     next->setText("Continue");
     next->onTouchUp = [self = self<HelpScreen>()]() -> Task { co_await self->hide(); };
-}
-
-Task HelpScreen::hide() { co_await PopupFrame::hide(doAnimate); }
-
-Task HelpScreen::closeOwn(const PopupObjects& found, bool animate) {
-    if (animate) co_await ActionHelper::waitForAction(shrinkRoot(found, 0.3));
-    destroy({found.faded, found.text, found.root});
 }
 
 Task HelpScreen::closed() {

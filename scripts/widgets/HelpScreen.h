@@ -19,7 +19,7 @@ public:
     /// Builds the page for `tutorialId` ("gfx/help/" + id) and starts its unfold; returns at once.
     void show(const std::string& tutorialId, bool animateClosing = false);
     /// Removes the page (folding it when `doAnimate`), then calls `onClose` when it is set.
-    Task hide();
+    Task hide() override { return close(doAnimate); }
 
     /// Whether hide plays the closing animation; set by every show.
     bool doAnimate = false;
@@ -28,8 +28,8 @@ public:
     std::function<Task()> onClose;
 
 private:
+    Task show() override;  // started by name: the page of the module's help id
     void content() override;
-    Task closeOwn(const PopupObjects& found, bool animate) override;
     Task closed() override;
 
     std::string tutorialId_;

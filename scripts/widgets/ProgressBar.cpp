@@ -5,11 +5,11 @@
 namespace kap {
 
 std::shared_ptr<ProgressBar> ProgressBar::create(const std::string& baseTexture, const std::string& fillTexture,
-                                                 const std::string& layer, int priority, ObjectId parent,
+                                                 Layer layer, int priority, ObjectId parent,
                                                  float xPos, float yPos) {
     auto bar = std::make_shared<ProgressBar>();
     auto& scene = rt().scene;
-    bar->layer = layerFromName(layer);
+    bar->layer = layer;
     bar->priority = priority;
     bar->scale_ = float(game().menuScale());
     bar->offset_ = {xPos, yPos};

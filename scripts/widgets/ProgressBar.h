@@ -12,7 +12,7 @@ public:
     /// `new` of the bar: the base and fill images at the offset (xPos, yPos) inside an object that
     /// itself stands at (xPos, yPos) on `parent`, so the bar's centre lies at twice that offset.
     static std::shared_ptr<ProgressBar> create(const std::string& baseTexture, const std::string& fillTexture,
-                                               const std::string& layer = "HUD", int priority = 50,
+                                               Layer layer = Layer::HUD, int priority = 50,
                                                ObjectId parent = {}, float xPos = 0, float yPos = 0);
 
     static constexpr double kDefaultStepSeconds = 0.01;

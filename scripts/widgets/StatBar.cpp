@@ -38,12 +38,12 @@ std::string statLabel(const std::string& name, const StatInfo& stat, bool showTe
     return text;
 }
 
-std::shared_ptr<StatBar> StatBar::create(const StatInfo& statData, bool showTempStats, const std::string& layer,
+std::shared_ptr<StatBar> StatBar::create(const StatInfo& statData, bool showTempStats, Layer layer,
                                          int priority, ObjectId parent, float xPos, float yPos) {
     auto bar = std::make_shared<StatBar>();
     auto& scene = rt().scene;
     const float s = float(game().menuScale());
-    bar->layer = layerFromName(layer);
+    bar->layer = layer;
     bar->priority = priority;
     bar->gameobject = scene.create({}, parent);
     scene.setPosition(bar->gameobject, {xPos, yPos});

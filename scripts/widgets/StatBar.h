@@ -25,7 +25,7 @@ public:
 
     /// `new` of the bar. Built once: owners show new values by destroying `gameobject` and building anew.
     static std::shared_ptr<StatBar> create(const StatInfo& statData, bool showTempStats,
-                                           const std::string& layer = "HUD", int priority = 50,
+                                           Layer layer = Layer::HUD, int priority = 50,
                                            ObjectId parent = {}, float xPos = 0, float yPos = 0);
 
     Layer layer = Layer::HUD;

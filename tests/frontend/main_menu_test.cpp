@@ -1,6 +1,8 @@
 // Main menu: layout at any menu scale, the entrance, and what each button asks of the host.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "tests/fixture.h"
 
 namespace kap::test {
@@ -83,25 +85,48 @@ TEST_F(MainMenuTest, MoreGamesLeavesTheMenuUsable) {
     EXPECT_TRUE(h.host.called("loadMenu venue_select"));
 }
 
-TEST(MainMenuLayout, TrainingAndStoreKeepUnscaledDistancesFromTheCentre) {
-    for (auto [w, hgt] : {std::pair{480, 320}, std::pair{960, 640}, std::pair{1920, 1080}}) {
+// The layout is in design units, so it keeps its shape at every size: at a menu scale of 2 pixel offsets
+// once made Training and Store overlap each other and the figure.
+TEST(MainMenuLayout, ButtonsNeverOverlapEachOtherTheLogoOrTheFigureFrom480x320To2560x1440) {
+    for (auto [w, hgt] : {std::pair{480, 320}, std::pair{800, 480}, std::pair{960, 540}, std::pair{1024, 768},
+                          std::pair{1280, 720}, std::pair{1280, 800}, std::pair{1920, 1080}, std::pair{2560, 1440}}) {
         Harness h(w, hgt);
         h.start("MainMenu");
         h.runSeconds(1.6);
-        double s = h.host.menuScale();
-        auto at = [&](const char* frame) {
-            for (auto& d : h.runtime.scene.drawList())
-                if (h.runtime.scene.graphic(d.graphic)->frame == frame) return h.screenPos(h.runtime.scene.graphic(d.graphic)->owner);
-            return Vec2{-1, -1};
+        const float s = float(h.host.menuScale());
+        const std::string size = std::to_string(w) + "x" + std::to_string(hgt);
+        auto& scene = h.runtime.scene;
+        std::map<std::string, Rect> parts;
+        auto grow = [](Rect a, Rect b) {
+            if (a.w <= 0) return b;
+            float x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+            return Rect{x0, y0, std::max(a.x + a.w, b.x + b.w) - x0, std::max(a.y + a.h, b.y + b.h) - y0};
         };
-        EXPECT_FLOAT_EQ(at("btn_training").x, w / 2.0f - 140);
-        EXPECT_FLOAT_EQ(at("btn_store").x, w / 2.0f + 120);
-        EXPECT_FLOAT_EQ(at("btn_store").y, hgt / 2.0f);
-        EXPECT_FLOAT_EQ(at("settings").x, w - 50.0f);
-        EXPECT_FLOAT_EQ(at("settings").y, 40);
-        EXPECT_FLOAT_EQ(at("btn_moregames").y, hgt - 40.0f);
-        EXPECT_NEAR(at("play").x, w - 50 * s, 1e-3);
-        EXPECT_NEAR(at("play").y, hgt - 50 * s, 1e-3);
+        for (auto& d : scene.drawList()) {
+            const Graphic* g = scene.graphic(d.graphic);
+            if (g->asset == "xml_resources/sprite_guy.xml") parts["figure"] = grow(parts["figure"], scene.screenRect(d.graphic));
+            else if (g->frame == "logo" || g->frame == "logo_pro") parts["logo"] = grow(parts["logo"], scene.screenRect(d.graphic));
+            else if (g->frame != "background") parts[g->frame] = scene.screenRect(d.graphic);
+        }
+        for (const char* name : {"settings", "btn_moregames", "play", "btn_training", "btn_store", "logo", "figure"})
+            ASSERT_TRUE(parts.count(name)) << name << " at " << size;
+        // The logo stands over the figure's head and may bleed off the top, as drawn; buttons may not.
+        for (auto& [name, r] : parts) {
+            if (name == "logo" || name == "figure") continue;
+            EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.w <= w && r.y + r.h <= hgt) << name << " leaves the screen at " << size;
+            for (auto& [other, q] : parts) {
+                if (name == other) continue;
+                bool overlap = r.x < q.x + q.w && q.x < r.x + r.w && r.y < q.y + q.h && q.y < r.y + r.h;
+                EXPECT_FALSE(overlap) << name << " overlaps " << other << " at " << size;
+            }
+        }
+        // Distances from the centre and the corners grow with the menu scale.
+        auto centre = [&](const char* name) { return Vec2{parts[name].x + parts[name].w / 2, parts[name].y + parts[name].h / 2}; };
+        EXPECT_NEAR(centre("btn_training").x, w / 2.0f - 140 * s, 0.5f) << size;
+        EXPECT_NEAR(centre("btn_store").x, w / 2.0f + 120 * s, 0.5f) << size;
+        EXPECT_NEAR(centre("settings").x, w - 50 * s, 0.5f) << size;
+        EXPECT_NEAR(centre("btn_moregames").y, hgt - 40 * s, 0.5f) << size;
+        EXPECT_NEAR(centre("play").x, w - 50 * s, 0.5f) << size;
     }
 }
 

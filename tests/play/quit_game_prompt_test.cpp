@@ -105,7 +105,7 @@ TEST_F(QuitGamePromptTest, NoLeavesThePausedMenuUnderneathAsItWas) {
     host.pauseGame();
     ObjectId pauseMenu = h.runtime.scene.create("PauseMenu");
     int pausePresses = 0;
-    auto pauseButton = Button::zone("HUD", 100, pauseMenu, 240, 160, 480, 320);
+    auto pauseButton = Button::zone({.layer = Layer::HUD, .priority = 100, .parent = pauseMenu, .at = {240, 160}, .size = {480, 320}});
     pauseButton->onTouchUp = [&]() -> Task {
         ++pausePresses;
         co_return;

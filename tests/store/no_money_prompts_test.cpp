@@ -74,7 +74,7 @@ TEST_F(NoMoneyPromptsTest, ATapBesideTheBoxClosesTheGoldPromptButNotThePlatinumP
 
     ObjectId beneath = scene().create();
     int taps = 0;
-    auto b = Button::zone("HUD", 50, beneath, 240, 160, 480, 320);
+    auto b = Button::zone({.layer = Layer::HUD, .priority = 50, .parent = beneath, .at = {240, 160}, .size = {480, 320}});
     b->onTouchUp = [&taps]() -> Task {
         ++taps;
         co_return;

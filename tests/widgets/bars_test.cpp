@@ -60,7 +60,7 @@ TEST_F(ScreenTest, StatBarDrawsItsSegmentsSideBySideFromTheLeftEnd) {
     h.host.setText("STAT_POWER", "Power");
     ObjectId parent = scene().create();
     scene().setPosition(parent, {100, 50});
-    auto bar = StatBar::create(stat(40, 30, 0, 0.2), false, "MAP", 50, parent, 20, 30);
+    auto bar = StatBar::create(stat(40, 30, 0, 0.2), false, Layer::MAP, 50, parent, 20, 30);
     EXPECT_EQ(scene().worldPosition(bar->gameobject), (Vec2{120, 80}));
 
     const Graphic* empty = scene().graphic(bar->empty);
@@ -102,7 +102,7 @@ TEST_F(ScreenTest, StatBarDrawsItsSegmentsSideBySideFromTheLeftEnd) {
 
 class ProgressBarTest : public ScreenTest {
 protected:
-    ProgressBarPtr bar = ProgressBar::create(kBase, kFill, "HUD", 50, {}, 10, 20);
+    ProgressBarPtr bar = ProgressBar::create(kBase, kFill, Layer::HUD, 50, {}, 10, 20);
     float shown() { return scene().graphic(bar->fill)->clip->w; }
     // Runs setPercent in its own task; `done` is set when it returns.
     bool done = false;

@@ -15,7 +15,7 @@ public:
     using ScreenTest::scene;
     int presses = 0;
     ButtonPtr make(int delay = Button::kDefaultSpamDelay) {
-        auto b = Button::create(kSheet, "play", "HUD", 40, {}, 100, 100);
+        auto b = Button::create({.sheet = kSheet, .frame = "play", .layer = Layer::HUD, .priority = 40, .at = {100, 100}});
         if (delay != Button::kDefaultSpamDelay) b->setSpamDelay(delay);
         b->onTouchUp = [this]() -> Task {
             ++presses;
@@ -88,8 +88,8 @@ TEST_F(ButtonTest, CancelRestoresAndUpWithoutDownDoesNothing) {
 }
 
 TEST_F(ButtonTest, HandlerThatWaitsBlocksOnlyItsOwnButton) {
-    auto slow = Button::create(kSheet, "play", "HUD", 40, {}, 100, 100);
-    auto other = Button::create(kSheet, "play", "HUD", 40, {}, 300, 100);
+    auto slow = Button::create({.sheet = kSheet, .frame = "play", .layer = Layer::HUD, .priority = 40, .at = {100, 100}});
+    auto other = Button::create({.sheet = kSheet, .frame = "play", .layer = Layer::HUD, .priority = 40, .at = {300, 100}});
     int slowPresses = 0, otherPresses = 0;
     ObjectId holder = scene().create();
     slow->onTouchUp = [&]() -> Task {
@@ -111,16 +111,16 @@ TEST_F(ButtonTest, HandlerThatWaitsBlocksOnlyItsOwnButton) {
 }
 
 TEST_F(ButtonTest, NoHandlerMovesGraphicsOnlyAndDownFrameSwitch) {
-    auto b = Button::create(kSheet, "play", "HUD", 40, {}, 100, 100, false);
+    auto b = Button::create({.sheet = kSheet, .frame = "play", .layer = Layer::HUD, .priority = 40, .at = {100, 100}, .down = DownFrame::Same});
     EXPECT_EQ(scene().graphic(b->downSprite)->frame, "play");
-    auto pressed = Button::create(kSheet, "play", "HUD", 40, {}, 300, 100);
+    auto pressed = Button::create({.sheet = kSheet, .frame = "play", .layer = Layer::HUD, .priority = 40, .at = {300, 100}});
     EXPECT_EQ(scene().graphic(pressed->downSprite)->frame, "play_down");
     h.runFrames(1);
     h.tapAt(100, 100);
     EXPECT_EQ(h.clicks(), 0);
     EXPECT_TRUE(b->isPressEnabled);
     // The zone covers the up graphic exactly, at the button's scale.
-    auto big = Button::create(kSheet, "btn_training", "HUD", 40, {}, 200, 200, true, 2.0f);
+    auto big = Button::create({.sheet = kSheet, .frame = "btn_training", .layer = Layer::HUD, .priority = 40, .at = {200, 200}, .scale = 2.0f});
     EXPECT_EQ(scene().zoneRect(big->touch).w, 240);
     EXPECT_EQ(scene().zoneRect(big->touch).h, 100);
 }
@@ -147,7 +147,7 @@ TEST_F(ButtonTest, TextOverlayDisableEnable) {
 }
 
 TEST_F(ButtonTest, ZoneButtonAcceptsAgainAfterOneUpdate) {
-    auto z = Button::zone("POPUP", 10, {}, 240, 160, 480, 320);
+    auto z = Button::zone({.layer = Layer::POPUP, .priority = 10, .at = {240, 160}, .size = {480, 320}});
     int n = 0;
     z->onTouchUp = [&]() -> Task {
         ++n;
@@ -166,7 +166,7 @@ TEST_F(ButtonTest, TenThousandButtonsLeaveNothingBehind) {
     {
         std::vector<ObjectId> objects;
         for (int i = 0; i < 10000; ++i) {
-            auto b = i % 2 ? make() : Button::zone("HUD", 40, {}, float(i % 480), 100, 10, 10);
+            auto b = i % 2 ? make() : Button::zone({.layer = Layer::HUD, .priority = 40, .at = {float(i % 480), 100}, .size = {10, 10}});
             if (i == 0) sample = b;
             objects.push_back(b->gameobject);
         }

@@ -134,7 +134,7 @@ TEST_F(HelpScreenTest, StartedByNameItShowsThePageOfTheGivenIdOnly) {
 
 TEST_F(HelpScreenTest, NothingUnderThePageTakesATouch) {
     int presses = 0;
-    auto behind = Button::zone("HUD", 20, {}, 240, 160, 480, 320);
+    auto behind = Button::zone({.layer = Layer::HUD, .priority = 20, .at = {240, 160}, .size = {480, 320}});
     behind->onTouchUp = [&]() -> Task {
         ++presses;
         co_return;

@@ -13,7 +13,7 @@ namespace {
 /// A popup with two buttons that log their tap after hide has returned.
 class TestPopup final : public PopupFrame {
 public:
-    explicit TestPopup(PopupParams p) : PopupFrame(std::move(p)) {}
+    explicit TestPopup(PopupLook l) : PopupFrame(std::move(l)) {}
     std::vector<std::string> log;
     std::weak_ptr<Button> left, right;
     int equipMessages = 0;
@@ -21,15 +21,12 @@ public:
     ObjectId rightObject() const { return right.lock()->gameobject; }
 
 private:
-    std::vector<WaitEntry> listenEntries() override {
-        std::vector<WaitEntry> own;
-        own.push_back(on<MsgPlayerEquipItem>(kGameReceiver, [this](const MsgPlayerEquipItem&) { ++equipMessages; }));
-        return own;
-    }
+    void listeners(Listeners& add) override { add.push_back(on<&TestPopup::onEquip>(kGameReceiver, this)); }
+    void onEquip(const MsgPlayerEquipItem&) { ++equipMessages; }
     void content() override {
-        addText("message", {0, -35 * s}, descriptionStyle(0.5f * s, 355 * s), params().base - 2);
-        ButtonPtr l = addButton("btn_green", {-60 * s, 25 * s}, params().base - 2, "buttonLeft", "MAIN_YES", s);
-        ButtonPtr r = addButton("btn_red", {60 * s, 25 * s}, params().base - 2, "buttonRight", "MAIN_NO", s);
+        addText("message", u(0, -35), descriptionStyle(0.5f * s, u(355)));
+        ButtonPtr l = addButton("btn_green", u(-60, 25), "buttonLeft", "MAIN_YES");
+        ButtonPtr r = addButton("btn_red", u(60, 25), "buttonRight", "MAIN_NO");
         left = l;
         right = r;
         for (auto [button, name] : {std::pair{l, "left"}, std::pair{r, "right"}}) {
@@ -41,10 +38,10 @@ private:
     }
 };
 
-PopupParams params(Closing closing = Closing::FadeThenShrink) {
-    PopupParams p;
-    p.rootTag = "TestPopup";
-    p.fadedTag = "FadedBG_test";
+PopupLook params(Closing closing = closings::fadeThenShrink) {
+    PopupLook p;
+    p.tag = "TestPopup";
+    p.faded = "FadedBG_test";
     p.base = 30;
     p.box.frame = "box_medium";
     p.closing = closing;
@@ -53,13 +50,13 @@ PopupParams params(Closing closing = Closing::FadeThenShrink) {
 
 class PopupFrameTest : public ScreenTest {
 protected:
-    std::shared_ptr<TestPopup> open(PopupParams p) {
+    std::shared_ptr<TestPopup> open(PopupLook p) {
         auto popup = std::make_shared<TestPopup>(std::move(p));
-        h.runtime.sched.spawn(popup->show());
+        h.runtime.sched.spawn(popup->run());
         h.runSeconds(0.7);
         return popup;
     }
-    void hide(const std::shared_ptr<TestPopup>& popup, bool animate = true) { h.runtime.sched.spawn(popup->hide(animate)); }
+    void hide(const std::shared_ptr<TestPopup>& popup, bool animate = true) { h.runtime.sched.spawn(popup->close(animate)); }
     int count(const std::string& call) const {
         return int(std::count(h.host.calls().begin(), h.host.calls().end(), call));
     }
@@ -82,8 +79,9 @@ TEST_F(PopupFrameTest, OpensFromAFoldedRootAndFadesTheTextInAfterTheUnfold) {
 }
 
 TEST_F(PopupFrameTest, ObjectsCreatedAtLoadExistBeforeShowWithTheTextOnTheRoot) {
-    PopupParams p = params();
-    p.created = Created::AtLoad;
+    PopupLook p = params();
+    p.made = Made::AtLoad;
+    p.textOnRoot = true;
     auto popup = std::make_shared<TestPopup>(p);
     ObjectId root = h.find("TestPopup"), text = h.find("TestPopupText");
     ASSERT_TRUE(root && text && h.find("FadedBG_test"));
@@ -103,10 +101,10 @@ TEST_F(PopupFrameTest, OpeningVariantsTimeTheUnfoldAndTheTextFadeAndFreeTheSwall
         double textShownBy;  // seconds after show when the text is fully shown
     } cases[] = {{0.45, 0.15, true, 0.6}, {0.7, 0.45, true, 1.15}, {0.45, 0, false, 0}};
     for (auto c : cases) {
-        PopupParams p = params();
+        PopupLook p = params();
         p.opening.unfold = c.unfold;
         p.opening.textFade = c.textFade;
-        p.swallow.enabledWhileOpening = c.swallowWhileOpening;
+        p.swallow.when = c.swallowWhileOpening ? PopupSwallow::When::Always : PopupSwallow::When::AfterOpening;
         auto popup = std::make_shared<TestPopup>(p);
         h.runtime.sched.spawn(popup->show());
         ObjectId root = h.find("TestPopup"), text = h.find("TestPopupText");
@@ -127,8 +125,8 @@ TEST_F(PopupFrameTest, OpeningVariantsTimeTheUnfoldAndTheTextFadeAndFreeTheSwall
 
 TEST_F(PopupFrameTest, TapOutsideClosesOnlyAPopupThatHasTheZone) {
     for (bool tapOutside : {true, false}) {
-        PopupParams p = params();
-        p.tapOutside.present = tapOutside;
+        PopupLook p = params();
+        if (tapOutside) p.tapOutside = PopupTapOutside{};
         auto popup = open(p);
         h.tapAt(240, 110);  // on the box, above the buttons
         h.tapAt(20, 20);    // outside the box
@@ -148,12 +146,12 @@ TEST_F(PopupFrameTest, NothingBehindAnOpenPopupReactsWhateverItsLayer) {
     std::vector<ButtonPtr> behind;
     // Everything behind the popup's base 30: below it on its own layer, and on the layers under it.
     struct Behind {
-        const char* layer;
+        Layer layer;
         int priority;
-    } cases[] = {{"POPUP", 31}, {"POPUP", 200}, {"HUD", 45}, {"MAP", 60}, {"BG", 100}};
+    } cases[] = {{Layer::POPUP, 31}, {Layer::POPUP, 200}, {Layer::HUD, 45}, {Layer::MAP, 60}, {Layer::BG, 100}};
     for (auto [x, y] : {std::pair{240.0f, 110.0f}, std::pair{20.0f, 20.0f}, std::pair{460.0f, 300.0f}}) {
         for (auto c : cases) {
-            auto b = Button::zone(c.layer, c.priority, {}, x, y, 30, 30);
+            auto b = Button::zone({.layer = c.layer, .priority = c.priority, .at = {x, y}, .size = {30, 30}});
             b->onTouchUp = [&pressed]() -> Task {
                 ++pressed;
                 co_return;
@@ -198,18 +196,18 @@ TEST_F(PopupFrameTest, ClosingVariantsTakeTheirTimeAndDropTheFadedBackgroundWhen
         bool rootAt0_2;
         bool rootAt0_4;
     } cases[] = {
-        {Closing::Shrink, true, true, true, false},  // 0.25 s
-        {Closing::Shrink, false, false, false, false},
-        {Closing::FadeThenShrink, true, false, true, false},  // faded gone at 0.1 s, root at 0.35 s
-        {Closing::FadeAndShrink, true, true, true, false},    // everything at 0.35 s
-        {Closing::FadeAndShrink, false, false, false, false},
-        {Closing::None, true, false, false, false},
+        {closings::shrink, true, true, true, false},  // 0.25 s
+        {closings::shrink, false, false, false, false},
+        {closings::fadeThenShrink, true, false, true, false},  // faded gone at 0.1 s, root at 0.35 s
+        {closings::fadeAndShrink, true, true, true, false},    // everything at 0.35 s
+        {closings::fadeAndShrink, false, false, false, false},
+        {closings::now, true, false, false, false},
     };
     for (auto c : cases) {
         auto popup = open(params(c.closing));
         hide(popup, c.animate);
         h.runSeconds(0.2);
-        std::string what = std::to_string(int(c.closing)) + (c.animate ? " animated" : " at once");
+        std::string what = std::to_string(&c - cases) + (c.animate ? " animated" : " at once");
         EXPECT_EQ(bool(h.find("FadedBG_test")), c.fadedAt0_2) << what;
         EXPECT_EQ(bool(h.find("TestPopup")), c.rootAt0_2) << what;
         h.runSeconds(0.2);
@@ -221,11 +219,11 @@ TEST_F(PopupFrameTest, ClosingVariantsTakeTheirTimeAndDropTheFadedBackgroundWhen
 }
 
 TEST_F(PopupFrameTest, TwoButtonsTappedDuringTheClosingCloseItOnce) {
-    PopupParams p = params();
-    p.routineName = "TestPopup";
-    p.resumeFlag = true;
-    p.storeKill = true;
-    p.continueMessage = true;
+    PopupLook p = params();
+    p.routine = "TestPopup";
+    p.after.resumeFlag = true;
+    p.after.storeKill = true;
+    p.after.continueMessage = true;
     auto popup = open(p);
     popup->resume = true;
     Vec2 left = h.screenPos(popup->leftObject()), right = h.screenPos(popup->rightObject());
@@ -244,8 +242,8 @@ TEST_F(PopupFrameTest, TwoButtonsTappedDuringTheClosingCloseItOnce) {
 }
 
 TEST_F(PopupFrameTest, AfterHideTheListeningTaskHasEndedAndASecondKillChangesNothing) {
-    PopupParams p = params();
-    p.routineName = "TestPopup";
+    PopupLook p = params();
+    p.routine = "TestPopup";
     auto popup = open(p);
     EXPECT_EQ(h.runtime.sched.liveTaskCount(), 3u);  // listening, and the two buttons
     h.host.killCoroutine("SomethingElse");
@@ -263,11 +261,11 @@ TEST_F(PopupFrameTest, AfterHideTheListeningTaskHasEndedAndASecondKillChangesNot
 }
 
 TEST_F(PopupFrameTest, HideWhenAlreadyGoneStillResumesAndKillsByName) {
-    PopupParams p = params();
-    p.routineName = "TestPopup";
-    p.resumeFlag = true;
-    p.storeKill = true;
-    p.continueMessage = true;
+    PopupLook p = params();
+    p.routine = "TestPopup";
+    p.after.resumeFlag = true;
+    p.after.storeKill = true;
+    p.after.continueMessage = true;
     auto popup = open(p);
     popup->resume = true;
     hide(popup);
@@ -283,9 +281,9 @@ TEST_F(PopupFrameTest, HideWhenAlreadyGoneStillResumesAndKillsByName) {
 }
 
 TEST_F(PopupFrameTest, HideClosesItsOwnObjectsWhenAnotherPopupHasTheSameTags) {
-    auto first = open(params(Closing::None));
+    auto first = open(params(closings::now));
     ObjectId firstRoot = h.find("TestPopup");
-    auto second = open(params(Closing::None));
+    auto second = open(params(closings::now));
     ObjectId secondRoot = h.find("TestPopup"), secondFaded = h.find("FadedBG_test");
     hide(first);
     h.runFrames(1);
@@ -300,11 +298,11 @@ TEST_F(PopupFrameTest, CurrencyRowShowsBalanceLessThisPlaysRewardsAndFollowsUpda
     h.host.addPlatinumCoins(30);
     h.host.updateGoldRewardCoins(200);
     h.host.updatePlatinumRewardCoins(5);
-    PopupParams p = params();
-    p.routineName = "TestPopup";
+    PopupLook p = params();
+    p.routine = "TestPopup";
     p.currencyRow = true;
     auto popup = std::make_shared<TestPopup>(p);
-    h.runtime.sched.spawn(popup->show());
+    h.runtime.sched.spawn(popup->run());
     ObjectId row = h.find("totalCoinObj");
     ASSERT_TRUE(row);
     auto texts = [&] {
@@ -331,10 +329,10 @@ TEST_F(PopupFrameTest, CurrencyRowShowsBalanceLessThisPlaysRewardsAndFollowsUpda
 }
 
 TEST_F(PopupFrameTest, CloseButtonSitsByTheBoxTopAndMayResumeFirst) {
-    PopupParams p = params();
-    p.closeButton = PopupCloseButton::fromTop(10, 1.0f);
-    p.closeButton.closeResumes = true;
-    p.resumeFlag = true;
+    PopupLook p = params();
+    p.close = PopupClose::fromTop(10, 1.0f);
+    p.close.resumes = true;
+    p.after.resumeFlag = true;
     auto popup = open(p);
     ObjectId close = popup->closeButton()->gameobject;
     EXPECT_EQ(h.screenPos(close), (Vec2{240 - 175, 160 - 170 / 2 + 10}));
