@@ -30,39 +30,18 @@ bool Camera::shoot(const std::string& file, std::string& error) {
 }
 
 Args tourArguments(const std::string& module, Session& session) {
-    auto& scene = session.runtime.scene;
-    // Effect modules animate an object the host gives them; the tour gives one at the screen centre.
-    auto object = [&]() {
+    const ModuleSpec* spec = session.runtime.modules.spec(module);
+    if (!spec) return {};
+    Args args(spec->sample);
+    if (spec->sampleObject) {
+        // Effect modules animate an object the host gives them; the tour gives one at the screen centre.
+        auto& scene = session.runtime.scene;
         ObjectId o = scene.create("TourObject");
         scene.setPosition(o, {float(session.runtime.width()) / 2, float(session.runtime.height()) / 2});
-        return o;
-    };
-    static const std::map<std::string, std::function<Args(std::function<ObjectId()>)>> table = {
-        {"MinigamePopup", [](auto) { return Args{1.0}; }},
-        {"SkipWaitTimePrompt", [](auto) { return Args{1.0, 125.0, 5.0}; }},
-        {"MinigameResultsMenu", [](auto) { return Args{1.0, std::string("Nice juggling!\nThe ball stayed up 12 times."), 65.0}; }},
-        {"VenuePopup", [](auto) { return Args{0.0}; }},
-        {"ChallengerPopup", [](auto) { return Args{0.0, 0.0}; }},
-        {"ResultsMenuChallenge", [](auto) { return Args{1.0, 0.0, 1.0}; }},
-        {"NoMoneyPrompt", [](auto) { return Args{0.0}; }},
-        {"NoGoldMoneyPrompt", [](auto) { return Args{5.0, 500.0}; }},
-        {"QuitGamePrompt", [](auto) { return Args{std::string("main_menu"), 1.0, 0.0}; }},
-        {"HelpScreen", [](auto) { return Args{std::string("main_01")}; }},
-        {"PowerUpSummary", [](auto) { return Args{0.0, 0.0}; }},
-        {"ObjectiveSummary", [](auto) { return Args{0.0, 0.0}; }},
-        {"FatigueMeterInfo", [](auto) { return Args{754.0, 1.0}; }},
-        {"RejuvenatePrompt", [](auto) { return Args{5.0}; }},
-        {"SocialPopUp", [](auto) { return Args{1.0}; }},
-        {"timer", [](auto obj) { return Args{obj()}; }},
-        {"KapwinPickup", [](auto obj) { return Args{obj()}; }},
-        {"PowerUpPickup", [](auto obj) { return Args{obj()}; }},
-        {"TrophyPickup", [](auto obj) { return Args{obj()}; }},
-        {"Coin", [](auto obj) { return Args{obj()}; }},
-        {"CoinMag", [](auto obj) { return Args{obj()}; }},
-        {"Ticket", [](auto obj) { return Args{obj()}; }},
-    };
-    auto it = table.find(module);
-    return it == table.end() ? Args{} : it->second(object);
+        args = Args{o};
+        for (const Arg& a : spec->sample) args.push(a);
+    }
+    return args;
 }
 
 static std::string htmlEscape(const std::string& s) {

@@ -39,6 +39,19 @@ void ModuleRegistry::add(ModuleSpec spec, ModuleBody body) {
     modules_[name] = Entry{std::move(spec), std::move(body)};
 }
 
+void ModuleRegistry::add(const std::string& name, ModuleBody body) {
+    // A stand-in for a registered module keeps its declaration: its openers and arguments.
+    auto it = modules_.find(name);
+    if (it != modules_.end()) it->second.body = std::move(body);
+    else add(ModuleSpec{name}, std::move(body));
+}
+
+void ModuleRegistry::add(const std::string& name, const std::string& opener, ModuleBody body) {
+    auto it = modules_.find(name);
+    if (it != modules_.end()) return add(name, std::move(body));
+    add(ModuleSpec{.name = name, .openedBy = {opener}}, std::move(body));
+}
+
 const ModuleSpec* ModuleRegistry::spec(const std::string& name) const {
     auto it = modules_.find(name);
     return it == modules_.end() ? nullptr : &it->second.spec;

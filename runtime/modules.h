@@ -68,8 +68,10 @@ public:
     ModuleRegistry(Scheduler& sched, Console& console) : sched_(sched), console_(console) {}
 
     void add(ModuleSpec spec, ModuleBody body);
-    /// A module with no declared arguments (tests' stand-ins).
-    void add(const std::string& name, ModuleBody body) { add(ModuleSpec{name}, std::move(body)); }
+    /// Replaces a module's body, keeping its declaration; a new name gets an empty one.
+    void add(const std::string& name, ModuleBody body);
+    /// A stand-in for a module not built yet, started by `opener` (a menu name or host operation).
+    void add(const std::string& name, const std::string& opener, ModuleBody body);
     bool has(const std::string& name) const { return modules_.count(name) != 0; }
     const ModuleSpec* spec(const std::string& name) const;
     /// The module a menu name or host operation starts; empty when none is registered for it.

@@ -79,30 +79,6 @@ ReferenceHost::ReferenceHost(Runtime& runtime, const HostConfig& config) : rt_(r
     // Keyed like any grant, so a new profile is given its starting coins once.
     if (profile_.created() && (config.startingGold > 0 || config.startingPlatinum > 0))
         profile_.creditGrant("starting-balance", config.startingGold, config.startingPlatinum);
-    screenModules_ = {
-        {"main_menu", "MainMenu"},
-        {"options", "Options"},
-        {"venue_select", "VenueSelect"},
-        {"minigame_select", "MinigameSelect"},
-        {"shop_menu", "StoreMenu"},
-        {"showQuitGamePrompt", "QuitGamePrompt"},
-        {"showNoMoneyPrompt", "NoMoneyPrompt"},
-        {"showNoGoldMoneyPrompt", "NoGoldMoneyPrompt"},
-        {"showBuyPremiumPopup", "BuyPremiumPopup"},
-        {"showVenuePopup", "VenuePopup"},
-        {"showChallengerPopup", "ChallengerPopup"},
-        {"showMinigamePopup", "MinigamePopup"},
-        {"showSkipWaitTimePrompt", "SkipWaitTimePrompt"},
-        {"showRejuvenatePrompt", "RejuvenatePrompt"},
-        {"showFatigueInfo", "FatigueMeterInfo"},
-        {"showObjectiveSummary", "ObjectiveSummary"},
-        {"showPowerUpSummary", "PowerUpSummary"},
-        {"showPowerUpInfo", "PowerUpItemInfo"},
-        {"showPopupPowerupInfo", "PopupPowerupInfo"},
-        {"showPopupStatInfo", "PopupStatInfo"},
-        {"showTutorialSelect", "TutorialSelect"},
-        {"showFacebookPrompt", "SocialPopUp"},
-    };
 }
 
 ReferenceHost::~ReferenceHost() = default;
@@ -146,21 +122,37 @@ void ReferenceHost::startScreen(const std::string& op, Args args) {
         else converted.push_back(args.at(i));
     }
     log(line);
-    auto it = screenModules_.find(op);
-    if (it == screenModules_.end()) {
-        rt_.console.print("No screen for " + op);
+    const std::string module = rt_.modules.openedBy(op);
+    // The screen that asked stays as it is: a popup not built yet never takes the screen away.
+    if (module.empty()) {
+        rt_.console.print("No screen for " + op + " yet");
         return;
     }
-    rt_.modules.start(it->second, Args(std::move(converted)));
+    rt_.modules.start(module, Args(std::move(converted)));
+}
+
+bool ReferenceHost::startMenu(const std::string& menu) {
+    const std::string module = rt_.modules.openedBy(menu);
+    if (!module.empty() && rt_.modules.start(module)) {
+        currentMenu_ = menu;
+        return true;
+    }
+    // The menu that asked has closed itself by now: go back to the last menu that opened, or to the
+    // main menu, rather than leave an empty screen.
+    const std::string back = !currentMenu_.empty() && currentMenu_ != menu ? currentMenu_ : "main_menu";
+    rt_.console.print("No screen for " + menu + " yet; back to " + back);
+    if (back != menu) {
+        const std::string backModule = rt_.modules.openedBy(back);
+        if (!backModule.empty()) rt_.modules.start(backModule);
+    }
+    return false;
 }
 
 // ---- Menus and navigation --------------------------------------------------------------------
 
 void ReferenceHost::loadMenu(const std::string& menu) {
     log("loadMenu " + menu);
-    auto it = screenModules_.find(menu);
-    if (it == screenModules_.end()) rt_.console.print("No screen for " + menu);
-    else rt_.modules.start(it->second);
+    startMenu(menu);
 }
 void ReferenceHost::quitGame(const std::string& menu) {
     log("quitGame " + menu);
@@ -168,9 +160,8 @@ void ReferenceHost::quitGame(const std::string& menu) {
     goldReward_ = platinumReward_ = goldEarned_ = platinumEarned_ = 0;
     // Ending play takes down what it showed: the play itself and the pause or results menu over it.
     rt_.scene.clear();
-    auto it = screenModules_.find(menu);
-    if (it != screenModules_.end()) rt_.modules.start(it->second);
-    else rt_.console.print("No screen for " + menu);
+    currentMenu_.clear();  // play's screens are gone: fall back to the main menu if need be
+    startMenu(menu);
 }
 void ReferenceHost::loadMinigame(int minigameId) { log(fmt::format("loadMinigame {}", minigameId)); }
 void ReferenceHost::pushMenu(const std::string& menu) {

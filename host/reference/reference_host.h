@@ -35,8 +35,6 @@ public:
     bool called(const std::string& line) const;
     void clearCalls() { calls_.clear(); }
     ProfileStore& profile() { return profile_; }
-    /// The module started for each menu name and popup operation.
-    std::map<std::string, std::string>& screenModules() { return screenModules_; }
     bool profileFallback() const { return profileFallback_; }
     void setText(const std::string& key, const std::string& text) { texts_[key] = text; }
     /// The venues as the data file gave them (list position = id).
@@ -171,6 +169,8 @@ private:
     friend class PlayerFigure;
     void log(const std::string& line) { calls_.push_back(line); }
     void startScreen(const std::string& op, Args args);
+    /// Starts the menu's module; when there is none, back to the last menu that opened.
+    bool startMenu(const std::string& menu);
     void loadTexts(const std::string& file);
     void currencyChanged();
     std::optional<int64_t> coinAmount(const std::string& op, double amount);
@@ -189,7 +189,7 @@ private:
     ProfileStore profile_;
     bool profileFallback_ = false;
     std::vector<std::string> calls_;
-    std::map<std::string, std::string> screenModules_;
+    std::string currentMenu_;  // the last menu that opened
     std::unordered_map<std::string, std::string> texts_;
     std::map<uint64_t, std::unique_ptr<PlayerFigure>> figures_;
     std::vector<VenueData> venues_;

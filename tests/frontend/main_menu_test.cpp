@@ -15,12 +15,15 @@ Task arrive(Args) {
     co_return;
 }
 
+constexpr std::pair<const char*, const char*> kStandIns[] = {
+    {"Options", "options"}, {"VenueSelect", "venue_select"}, {"MinigameSelect", "minigame_select"}, {"StoreMenu", "shop_menu"}};
+
 class MainMenuTest : public ScreenTest {
 protected:
     std::vector<std::string> arrivals;
     void SetUp() override {
         gArrivals = &arrivals;
-        for (auto name : {"Options", "VenueSelect", "MinigameSelect", "StoreMenu"}) h.runtime.modules.add(name, arrive);
+        for (auto [name, opener] : kStandIns) h.runtime.modules.add(name, opener, arrive);
     }
     ObjectId buttonAt(const std::string& frame) {
         for (auto& d : scene().drawList()) {

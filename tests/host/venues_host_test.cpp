@@ -161,8 +161,10 @@ TEST(GoldShortfallOffer, CoversWhatTheBalanceLacksInWholePlatinum) {
 }
 
 TEST_F(VenueHostTest, PromptArgumentsAreTheHostsNumbers) {
-    for (auto name : {"NoMoneyPrompt", "NoGoldMoneyPrompt", "BuyPremiumPopup", "ObjectiveSummary", "ChallengerPopup"})
-        h.runtime.modules.add(name, [](Args) -> Task { co_return; });
+    for (auto [name, opener] : {std::pair{"NoMoneyPrompt", "showNoMoneyPrompt"}, std::pair{"NoGoldMoneyPrompt", "showNoGoldMoneyPrompt"},
+                                std::pair{"BuyPremiumPopup", "showBuyPremiumPopup"}, std::pair{"ObjectiveSummary", "showObjectiveSummary"},
+                                std::pair{"ChallengerPopup", "showChallengerPopup"}})
+        h.runtime.modules.add(name, opener, [](Args) -> Task { co_return; });
     give(120, 0);
     h.host.showNoMoneyPrompt({});
     h.host.showNoMoneyPrompt({true});
@@ -200,9 +202,26 @@ TEST_F(VenueHostTest, VenuePopupOnlyOpensForAVenueOfTheTable) {
 
 TEST_F(VenueHostTest, ScreensNotBuiltYetEndTheRoadWithOneLine) {
     h.host.showObjectiveSummary({});
-    EXPECT_TRUE(h.runtime.console.contains("Module ObjectiveSummary is not registered"));
+    EXPECT_TRUE(h.runtime.console.contains("No screen for showObjectiveSummary yet"));
     h.host.showBuyPremiumPopup({});
-    EXPECT_TRUE(h.runtime.console.contains("Module BuyPremiumPopup is not registered"));
+    EXPECT_TRUE(h.runtime.console.contains("No screen for showBuyPremiumPopup yet"));
+}
+
+TEST_F(VenueHostTest, AMenuNotBuiltYetLeadsBackToAWorkingMenu) {
+    // Settings closes the main menu before it asks for the options menu, which does not exist yet.
+    h.host.loadMenu("main_menu");
+    h.runSeconds(1.6);
+    ASSERT_TRUE(h.find("MainMenu"));
+    h.host.loadMenu("options");
+    h.runFrames(1);
+    EXPECT_TRUE(h.runtime.console.contains("No screen for options yet; back to main_menu"));
+    EXPECT_TRUE(h.find("MainMenu"));
+    // After play, whose screens are gone with it, the fallback is the main menu too.
+    h.runtime.scene.clear();
+    h.host.quitGame("minigame_select");
+    h.runSeconds(1.6);
+    EXPECT_TRUE(h.runtime.console.contains("No screen for minigame_select yet; back to main_menu"));
+    EXPECT_TRUE(h.find("MainMenu"));
 }
 
 TEST_F(VenueHostTest, StatsComeFromTheProfileAndBadValuesFallBack) {

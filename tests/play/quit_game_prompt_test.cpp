@@ -30,6 +30,11 @@ Task arrive(Args args) {
     co_return;
 }
 
+constexpr std::pair<const char*, const char*> kStandIns[] = {{"VenueSelect", "venue_select"},
+                                                             {"MainMenu", "main_menu"},
+                                                             {"MinigameSelect", "minigame_select"},
+                                                             {"PowerUpSummary", "showPowerUpSummary"}};
+
 class QuitGamePromptTest : public ::testing::Test {
 protected:
     Harness h;
@@ -39,7 +44,7 @@ protected:
     void SetUp() override {
         setGame(&host);
         gArrivals = &arrivals;
-        for (auto name : {"VenueSelect", "MainMenu", "MinigameSelect", "PowerUpSummary"}) h.runtime.modules.add(name, arrive);
+        for (auto [name, opener] : kStandIns) h.runtime.modules.add(name, opener, arrive);
     }
     void open(Args args) {
         host.showQuitGamePrompt(std::move(args));

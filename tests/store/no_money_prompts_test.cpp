@@ -17,7 +17,7 @@ class NoMoneyPromptsTest : public ScreenTest {
 protected:
     std::vector<std::string> premium;  // the in-store flag each premium store was opened with
     void SetUp() override {
-        h.runtime.modules.add("BuyPremiumPopup", [this](Args a) -> Task {
+        h.runtime.modules.add("BuyPremiumPopup", "showBuyPremiumPopup", [this](Args a) -> Task {
             premium.push_back(formatNumber(a.number(0, -1)) + (h.find("NoMoneyPrompt") ? " over the prompt" : ""));
             co_return;
         });

@@ -30,8 +30,9 @@ protected:
     std::vector<std::string> arrivals;
     void SetUp() override {
         // Stand-ins for the screens the popup leads to: each notes whether the popup was already gone.
-        for (auto name : {"ObjectiveSummary", "ChallengerPopup", "NoMoneyPrompt"})
-            h.runtime.modules.add(name, [this, name](Args args) -> Task {
+        for (auto [name, opener] : {std::pair{"ObjectiveSummary", "showObjectiveSummary"}, std::pair{"ChallengerPopup", "showChallengerPopup"},
+                                    std::pair{"NoMoneyPrompt", "showNoMoneyPrompt"}})
+            h.runtime.modules.add(name, opener, [this, name](Args args) -> Task {
                 std::string line = std::string(name) + (h.find("VenuePopup") ? " over the popup" : " after the popup");
                 for (size_t i = 0; i < args.size(); ++i) line += " " + formatNumber(args.number(i));
                 arrivals.push_back(line);
@@ -219,7 +220,7 @@ TEST_F(VenuePopupTest, TextsAreTheVenuesNameAndDescription) {
 
 TEST_F(ScreenTest, MapToBoughtVenueRoad) {
     ASSERT_TRUE(h.host.profile().changeCoins(600, 10));
-    h.runtime.modules.add("ObjectiveSummary", [](Args) -> Task { co_return; });
+    h.runtime.modules.add("ObjectiveSummary", "showObjectiveSummary", [](Args) -> Task { co_return; });
     h.host.loadMenu("venue_select");
     h.runSeconds(3);
     // Venue 1 of the shipped table costs 500 gold.

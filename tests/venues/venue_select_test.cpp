@@ -54,7 +54,7 @@ protected:
     void SetUp() override {
         setGame(&host);
         s = float(host.menuScale());
-        h.runtime.modules.add("MainMenu", [this](Args) -> Task {
+        h.runtime.modules.add("MainMenu", "main_menu", [this](Args) -> Task {
             arrivals.push_back(h.find("VenueSelect") ? "map still there" : "map gone");
             co_return;
         });
