@@ -47,6 +47,8 @@ void Runtime::routeTouch(const TouchInput& t) {
     };
     switch (t.kind) {
         case TouchInput::Kind::Press: {
+            // A press with no release before it (a lost one): the touch it began is over.
+            if (pressed_ && captured_.gen) send(std::exchange(captured_, ZoneId{}), TouchEvent::Cancel);
             pressed_ = true;
             captured_ = scene.zoneAt(t.x, t.y);
             send(captured_, TouchEvent::Down);
@@ -66,9 +68,13 @@ void Runtime::routeTouch(const TouchInput& t) {
         }
         case TouchInput::Kind::Release: {
             pressed_ = false;
-            captured_ = {};
+            const ZoneId held = std::exchange(captured_, ZoneId{});
+            const ZoneId under = scene.zoneAt(t.x, t.y);
+            // The zone that took the touch hears how it ended even when the finger lifts elsewhere (no
+            // drag in between, or a zone that appeared under the finger): it must never stay pressed.
+            if (held.gen && held != under) send(held, TouchEvent::Cancel);
             // Up goes to the frontmost zone under the finger, whether or not the touch began there.
-            send(scene.zoneAt(t.x, t.y), TouchEvent::Up);
+            send(under, TouchEvent::Up);
             break;
         }
         case TouchInput::Kind::Cancel: {

@@ -53,6 +53,48 @@ TEST_F(ButtonTest, SpamDelayAcceptsTheNextPressOnlyAfterDelayPlusOneUpdates) {
     EXPECT_EQ(h.clicks(), 9);  // a refused tap plays no click
 }
 
+TEST_F(ButtonTest, ATouchThatEndsElsewhereLeavesNoButtonPressed) {
+    // Each way a touch on A can end away from A without a drag across its edge. Afterwards a touch that
+    // begins elsewhere and ends on A must not fire it, and a real tap on A still does.
+    enum class End { OnAnotherButton, OnAZoneThatAppeared, ByASecondPress };
+    for (End end : {End::OnAnotherButton, End::OnAZoneThatAppeared, End::ByASecondPress}) {
+        presses = 0;
+        auto a = make(0);
+        auto other = Button::zone({.layer = Layer::HUD, .priority = 40, .at = {300, 100}, .size = {40, 40}});
+        h.runFrames(2);
+        h.press(100, 100);
+        h.runFrames(1);
+        ASSERT_TRUE(downShown(a));
+        ObjectId cover;
+        if (end == End::OnAZoneThatAppeared) {
+            cover = scene().create("cover");
+            scene().addZone(cover, 480, 320, 1);
+            scene().setPosition(cover, {240, 160});
+        }
+        if (end == End::ByASecondPress) {
+            h.press(300, 100);  // the release of the first touch never came
+        } else {
+            h.release(end == End::OnAnotherButton ? 300 : 100, 100);
+        }
+        h.runFrames(2);
+        EXPECT_FALSE(downShown(a)) << int(end);
+        scene().destroy(cover);
+        h.release(300, 100);
+        h.runFrames(2);
+        // Begins on the other button, ends on A: an Up with no Down of its own.
+        h.press(300, 100);
+        h.runFrames(1);
+        h.release(100, 100);
+        h.runFrames(2);
+        EXPECT_EQ(presses, 0) << int(end);
+        h.tapAt(100, 100);
+        EXPECT_EQ(presses, 1) << int(end);
+        scene().destroy(a->gameobject);
+        scene().destroy(other->gameobject);
+        h.runFrames(1);
+    }
+}
+
 TEST_F(ButtonTest, ButtonMadeInTheFrameOfATapIgnoresIt) {
     // The button appears when a task resumes late in the very frame whose touches carry the tap.
     ButtonPtr b;
