@@ -150,5 +150,29 @@ TEST_F(HelpScreenTest, NothingUnderThePageTakesATouch) {
     EXPECT_EQ(presses, 1);
 }
 
+TEST_F(HelpScreenTest, APageShownAgainDuringItsFoldCanStillBeClosedAndLocksNothing) {
+    // The fold is cut off when the page is shown again (its objects replaced); the frame then has no
+    // closing under way, so Continue closes the new page and what lies behind works again.
+    int behindPressed = 0;
+    auto behind = Button::zone({.layer = Layer::HUD, .priority = 60, .at = {100, 100}, .size = {40, 40}});
+    behind->onTap([&behindPressed] { ++behindPressed; });
+    auto help = HelpScreen::load();
+    for (int round = 0; round < 2; ++round) {
+        help->show("main_01", true);
+        h.runSeconds(0.5);
+        tapContinue();  // starts the 0.3 s fold
+        h.runFrames(3);
+        help->show("main_01", true);  // in mid-fold
+        h.runSeconds(0.5);
+        ASSERT_TRUE(h.find("HelpScreen")) << round;
+        tapContinue();
+        h.runSeconds(0.5);
+        EXPECT_FALSE(h.find("HelpScreen")) << "the page shown again closes, round " << round;
+        EXPECT_FALSE(h.find("FadedBG")) << round;
+    }
+    h.tapAt(100, 100);
+    EXPECT_EQ(behindPressed, 1) << "nothing is left swallowing touches";
+}
+
 }  // namespace
 }  // namespace kap::test
