@@ -7,7 +7,7 @@
 namespace kap {
 namespace {
 
-constexpr const char* kSheet = "xml_resources/sprite_main.xml";
+namespace main = art::sprite_main;
 
 class MainMenu final : public Screen {
 public:
@@ -19,8 +19,8 @@ public:
 
 private:
     // A navigating button: close the menu first, then ask for the next one.
-    void navButton(const char* frame, ObjectId parent, Vec2 at, int priority, const char* menu) {
-        auto b = Button::create({.sheet = kSheet, .frame = frame, .priority = priority, .parent = parent, .at = at, .scale = s});
+    void navButton(art::Frame frame, ObjectId parent, Vec2 at, int priority, const char* menu) {
+        auto b = Button::create(frame, {.priority = priority, .parent = parent, .at = at, .scale = s});
         b->onTouchUp = [self = self<MainMenu>(), menu]() -> Task {
             co_await self->hide();
             game().loadMenu(menu);
@@ -35,30 +35,30 @@ Task MainMenu::show() {
     scene.setPosition(staticLayer, {W / 2, H / 2});
     ObjectId figure = scene.create({}, staticLayer);
 
-    scene.addFrame(staticLayer, kSheet, "background", {.layer = Layer::BG, .priority = 50, .scale = u.scale()});
+    addFrame(staticLayer, main::background, {.layer = Layer::BG, .priority = 50, .scale = u.scale()});
 
     // Every distance below is in design units, the corner buttons' too: at a menu scale of 2 and more,
     // pixel offsets made Training and Store overlap each other and the figure.
     ObjectId topRow = scene.create({}, staticLayer);
     scene.setPosition(topRow, {-W / 2, 0});
-    navButton("settings", topRow, {W - u(50), -H / 2 + u(40)}, 40, "options");
-    auto moreGames = Button::create(
-        {.sheet = kSheet, .frame = "btn_moregames", .priority = 40, .parent = topRow, .at = {u(70), H / 2 - u(40)}, .scale = s});
+    navButton(main::settings, topRow, {W - u(50), -H / 2 + u(40)}, 40, "options");
+    auto moreGames =
+        Button::create(main::btn_moregames, {.priority = 40, .parent = topRow, .at = {u(70), H / 2 - u(40)}, .scale = s});
     moreGames->onTap([] { game().showMoreGames(); });
 
     ObjectId logo = scene.create({}, staticLayer);
     scene.setPosition(logo, u(0, -145));
-    scene.addFrame(logo, kSheet, "logo", {.layer = Layer::HUD, .priority = 49, .scale = u.scale(), .offset = u(0, 28)});
-    scene.addFrame(logo, kSheet, "logo_pro", {.layer = Layer::HUD, .priority = 48, .scale = u.scale(), .offset = u(55, 50)});
+    addFrame(logo, main::logo, {.layer = Layer::HUD, .priority = 49, .scale = u.scale(), .offset = u(0, 28)});
+    addFrame(logo, main::logo_pro, {.layer = Layer::HUD, .priority = 48, .scale = u.scale(), .offset = u(55, 50)});
 
     ObjectId playGroup = scene.create({}, staticLayer);
     scene.setPosition(playGroup, {0, H / 2 - u(50)});
-    navButton("play", playGroup, {W / 2 - u(50), 0}, 44, "venue_select");
+    navButton(main::play, playGroup, {W / 2 - u(50), 0}, 44, "venue_select");
 
     ObjectId bottomRow = scene.create({}, staticLayer);
     scene.setPosition(bottomRow, {-W / 2, 0});
-    navButton("btn_training", bottomRow, {W / 2 - u(140), 0}, 48, "minigame_select");
-    navButton("btn_store", bottomRow, {W / 2 + u(120), 0}, 48, "shop_menu");
+    navButton(main::btn_training, bottomRow, {W / 2 - u(140), 0}, 48, "minigame_select");
+    navButton(main::btn_store, bottomRow, {W / 2 + u(120), 0}, 48, "shop_menu");
 
     if (PlayerAnim* player = game().CastToPlayerAnim(figure)) {
         player->remapPlayerAnim();

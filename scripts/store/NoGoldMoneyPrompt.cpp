@@ -20,7 +20,7 @@ private:
         PopupLook l = looks::prompt("NoGoldMoneyPrompt");
         l.faded = "FadedBG_nomoney";
         l.box.scale = Vec2{s, 1.25f * s};  // a taller box
-        l.close = PopupClose::at({-175 * s, -0.75f * frameHeight("box_medium") * s + 20 * s});
+        l.close = PopupClose::at({-175 * s, -0.75f * frameSize(art::sprite_menu::box_medium).y * s + 20 * s});
         l.tapOutside = PopupTapOutside{};  // priority 29: a tap beside the box closes it
         return l;  // the resume flag is never set: closing never resumes play
     }
@@ -34,7 +34,7 @@ private:
 
     Task convert() {
         if (game().convertPlatinumToGold(platinum_, gold_)) {
-            rt().sound().play(kCashSound);
+            rt().sound().play(art::sound::cash_register);
             co_await hide();
         } else {
             // This prompt is gone before the other, which shares its background's tag, opens.

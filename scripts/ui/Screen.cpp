@@ -2,6 +2,10 @@
 
 namespace kap {
 
+GraphicId addFrame(ObjectId object, art::Frame frame, const GraphicStyle& style) {
+    return rt().scene.addFrame(object, frame.sheet, frame.name, style);
+}
+
 Screen::Screen(std::string routineName)
     : s(float(game().menuScale())),
       W(float(rt().width())),

@@ -6,8 +6,6 @@
 namespace kap {
 namespace {
 
-constexpr const char* kMapSheet = "xml_resources/sprite_map.xml";
-
 bool isPlatinumVenue(const VenueInfo& v) { return v.platinumValue_ > 0; }
 
 class VenuePopup final : public PopupFrame {
@@ -23,7 +21,7 @@ private:
 
     static PopupLook look(const VenueInfo& venue) {
         PopupLook l = looks::panel("VenuePopup", 40, Layer::HUD);
-        l.box.frame = "box_large";
+        l.box.frame = art::sprite_menu::box_large;
         l.close = PopupClose::fromTop(3);
         l.tapOutside = PopupTapOutside{};  // priority 39: a tap on the box itself closes too
         l.routine = "VenuePopup";
@@ -33,22 +31,21 @@ private:
     }
 
     void content() override {
-        const AtlasFrame* box = rt().assets.frame(kMenuSheet, "box_large");
-        const float boxW = box ? float(box->frameW) : 0, boxH = box ? float(box->frameH) : 0;
+        const Vec2 box = frameSize(art::sprite_menu::box_large);
 
         if (needsBuying(venue_)) {
             auto buy = priceButton(isPlatinumVenue(venue_), effectivePrice(venue_), u(90, 55), "buttonPurchase");
             buy->onTouchUp = [self = self<VenuePopup>()]() -> Task { co_await self->buy(); };
         } else {
             if (venue_.challengeUnlocked_) {
-                auto challenge = addButton("btn_yellow", u(95, 20), "buttonPlay", "CHALLENGE");
+                auto challenge = addButton(art::sprite_menu::btn_yellow, u(95, 20), "buttonPlay", "CHALLENGE");
                 challenge->onTouchUp = [self = self<VenuePopup>()]() -> Task {
                     co_await self->hide();
                     game().setCurrentVenue(self->venue_.id_);
                     game().showChallengerPopup({});
                 };
             }
-            auto play = addButton("btn_green", u(95, 55), "buttonPlay", "PLAY", 37);
+            auto play = addButton(art::sprite_menu::btn_green, u(95, 55), "buttonPlay", "PLAY", 37);
             play->onTouchUp = [self = self<VenuePopup>()]() -> Task {
                 co_await self->hide();
                 game().setCurrentVenue(self->venue_.id_);
@@ -57,17 +54,18 @@ private:
         }
 
         // Title on the box's top edge; the description in the right half, the picture in the left.
-        addText(text(venue_.name_), {0, -0.53f * boxH * s}, descriptionStyle(0.8f * s, u(355)));
+        addText(text(venue_.name_), {0, -0.53f * box.y * s}, descriptionStyle(0.8f * s, u(355)));
         TextStyle description = descriptionStyle(0.45f * s, u(150));
         description.align = TextAlign::Left;
         addText(text(venue_.description_), u(100, -55), description);
-        addPicture(kMapSheet, venue_.pictureSprite_, {-boxW * s / 2 + u(100), u(5)}, s, 38);
+        // The picture is named by the venue's data, so it is looked up by name.
+        addPicture({art::sprite_map::sheet, venue_.pictureSprite_.c_str()}, {-box.x * s / 2 + u(100), u(5)}, s, 38);
     }
 
     Task buy() {
         const int id = venue_.id_;
         if (game().purchaseVenue(id)) {
-            rt().sound().play(kCashSound);
+            rt().sound().play(art::sound::cash_register);
             co_await hide();
             game().setCurrentVenue(id);
             game().showObjectiveSummary({});

@@ -12,22 +12,21 @@
 namespace kap {
 namespace {
 
-constexpr const char* kMapSheet = "xml_resources/sprite_map.xml";
-constexpr const char* kMenuSheet = "xml_resources/sprite_menu.xml";
+namespace map = art::sprite_map;
 constexpr const char* kRoutine = "VenueSelect";
 constexpr int kBase = 50;
 constexpr int kAllMissions = 15;
 
 /// Rows tried from the top; a challenge state wins over the lock.
-std::string markerFrame(const VenueInfo& v, int listPosition) {
-    if (v.challengeUnlocked_ && !v.challengeComplete_) return "arrow_challenge";
+art::Frame markerFrame(const VenueInfo& v, int listPosition) {
+    if (v.challengeUnlocked_ && !v.challengeComplete_) return map::arrow_challenge;
     if (v.challengeUnlocked_ && v.challengeComplete_) {
         int done = game().allMissionsCompleted(listPosition);
-        if (done < kAllMissions) return "arrow_gold";
-        if (done == kAllMissions) return "arrow_platinum";
+        if (done < kAllMissions) return map::arrow_gold;
+        if (done == kAllMissions) return map::arrow_platinum;
     }
-    if (needsBuying(v)) return "arrow_lock";
-    return "arrow";
+    if (needsBuying(v)) return map::arrow_lock;
+    return map::arrow;
 }
 
 class VenueSelect final : public Screen {
@@ -51,7 +50,7 @@ private:
     };
 
     void addMarker(const VenueInfo& venue, int position);
-    ObjectId makeMarkerButton(const std::string& frame, Vec2 at, int priority, int tapVenue);
+    ObjectId makeMarkerButton(art::Frame frame, Vec2 at, int priority, int tapVenue);
     void addStatBars();
     /// A wait of the opening that still swaps bought venues' markers and ends with the screen.
     Scheduler::WaitAwaiter openingWait(ActionId action) {
@@ -69,12 +68,11 @@ constexpr int kFrontmostMapPriority = 41;
 int markerPriority(int listPosition) { return std::max(48 - listPosition, kFrontmostMapPriority + 1); }
 int markerZonePriority(int listPosition) { return std::max(47 - listPosition, kFrontmostMapPriority); }
 
-ObjectId VenueSelect::makeMarkerButton(const std::string& frame, Vec2 at, int priority, int tapVenue) {
+ObjectId VenueSelect::makeMarkerButton(art::Frame frame, Vec2 at, int priority, int tapVenue) {
     auto& scene = rt().scene;
     ObjectId marker = scene.create({}, map_);
     scene.setPosition(marker, at);
-    auto button = Button::create(
-        {.sheet = kMapSheet, .frame = frame, .layer = Layer::MAP, .priority = priority, .parent = marker, .down = DownFrame::Same, .scale = s});
+    auto button = Button::create(frame, {.layer = Layer::MAP, .priority = priority, .parent = marker, .down = DownFrame::Same, .scale = s});
     if (tapVenue >= 0) button->onTap([tapVenue] { game().showVenuePopup(Args{double(tapVenue)}); });
     return marker;
 }
@@ -94,7 +92,7 @@ void VenueSelect::addMarker(const VenueInfo& venue, int i) {
 
     ObjectId star = scene.create({}, map_);
     scene.setPosition(star, u(x, y));
-    scene.addFrame(star, kMapSheet, "star_gold", {.layer = Layer::MAP, .priority = 49 - i, .scale = u.scale(), .offset = u(4, 0)});
+    addFrame(star, map::star_gold, {.layer = Layer::MAP, .priority = 49 - i, .scale = u.scale(), .offset = u(4, 0)});
 }
 
 void VenueSelect::addStatBars() {
@@ -110,7 +108,7 @@ Task VenueSelect::show() {
     scene.setPosition(static_, {W / 2, H / 2});
     map_ = scene.create("MapObject");
 
-    scene.addFrame(static_, kMapSheet, "map_title",
+    addFrame(static_, map::map_title,
                    {.layer = Layer::MAP, .priority = 49, .scale = u.scale(0.8f), .offset = {0, -H / 2 + u(22)}});
 
     std::vector<VenueInfo> venues = game().getPlayerVenues();
@@ -118,12 +116,11 @@ Task VenueSelect::show() {
     for (size_t i = 0; i < venues.size(); ++i)
         if (venues[i].unlocked_) addMarker(venues[i], int(i));
 
-    auto home = Button::create({.sheet = kMenuSheet, .frame = "btn_home_small", .layer = Layer::MAP, .priority = 49,
-                                .parent = static_, .at = {-W / 2 + u(20), -H / 2 + u(20)}, .scale = s});
+    auto home = Button::create(art::sprite_menu::btn_home_small, {.layer = Layer::MAP, .priority = 49, .parent = static_, .at = {-W / 2 + u(20), -H / 2 + u(20)}, .scale = s});
     home->onTouchUp = [self = self<VenueSelect>()]() -> Task { co_await self->hide(); };
 
     GraphicId mapPicture =
-        scene.addFrame(map_, kMapSheet, "map", {.layer = Layer::MAP, .priority = kBase, .scale = u.scale(), .anchor = {0, 0}});
+        addFrame(map_, map::map, {.layer = Layer::MAP, .priority = kBase, .scale = u.scale(), .anchor = {0, 0}});
     // Fitted whole into the screen and centred; the map object itself keeps scale 1.
     Vec2 size = scene.naturalSize(mapPicture);
     Vec2 placed{0, 0};
@@ -168,7 +165,7 @@ void VenueSelect::updateVenue(const MsgPurchasedVenue& msg) {
     scene.destroy(m.object);
     // The venue's state picks the frame, as when the map was built: "arrow" for a venue now owned,
     // and a challenge marker stays one.
-    const std::string frame = markerFrame(game().getVenueInfo(venueId), venueId);
+    const art::Frame frame = markerFrame(game().getVenueInfo(venueId), venueId);
     m.object = makeMarkerButton(frame, at, m.priority, venueId);
     m.fall = {};
 }

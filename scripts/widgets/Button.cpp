@@ -64,7 +64,7 @@ std::shared_ptr<Button> Button::zone(const ZoneSpec& spec) {
         GraphicStyle st;
         st.layer = b->layer;
         st.priority = priority;
-        GraphicId g = scene.addImage(b->gameobject, "gfx/overlay", st);
+        GraphicId g = scene.addImage(b->gameobject, art::image::overlay, st);
         Vec2 size = scene.naturalSize(g);
         if (size.x > 0 && size.y > 0) scene.setGraphicScale(g, {w / size.x, h / size.y});
     }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "runtime/runtime.h"
+#include "scripts/ui/Layout.h"
 
 namespace kap {
 
@@ -39,10 +40,16 @@ class Button {
 public:
     /// `new` of the button.
     static std::shared_ptr<Button> create(const ButtonSpec& spec);
+    /// A button showing a frame of the art manifest (and its "_down" twin); spec's sheet and frame are set.
+    static std::shared_ptr<Button> create(art::Frame frame, ButtonSpec spec) {
+        spec.sheet = frame.sheet;
+        spec.frame = frame.name;
+        return create(spec);
+    }
     static std::shared_ptr<Button> zone(const ZoneSpec& spec);
 
     static constexpr int kDefaultSpamDelay = 25;
-    static constexpr const char* kClickSound = "audio/sfx/menu_click.wav";
+    static constexpr const char* kClickSound = art::sound::menu_click;
 
     void setSpamDelay(int delay = kDefaultSpamDelay);
     void show();

@@ -11,7 +11,7 @@ PopupLook prompt(std::string tag, int base) {
     l.base = base;
     l.made = Made::AtLoad;
     l.textOnRoot = true;
-    l.box.frame = "box_medium";
+    l.box.frame = art::sprite_menu::box_medium;
     l.closing = closings::shrink;
     l.after.resumeFlag = true;
     return l;
@@ -76,9 +76,9 @@ PopupFrame::PopupFrame(PopupLook look) : Screen(look.routine), look_(std::move(l
     if (look_.made == Made::AtLoad) createObjects();
 }
 
-float PopupFrame::frameHeight(const std::string& frame) {
-    const AtlasFrame* f = rt().assets.frame(kMenuSheet, frame);
-    return f ? float(f->frameH) : 0.0f;
+Vec2 PopupFrame::frameSize(art::Frame frame) {
+    const AtlasFrame* f = rt().assets.frame(frame.sheet, frame.name);
+    return f ? Vec2{float(f->frameW), float(f->frameH)} : Vec2{};
 }
 
 void PopupFrame::createObjects() {
@@ -108,7 +108,7 @@ void PopupFrame::build() {
     if (look_.made == Made::InShow || !scene.alive(root_)) createObjects();
 
     if (faded_) {
-        GraphicId image = scene.addImage(faded_, kFadedBackgroundImage,
+        GraphicId image = scene.addImage(faded_, art::image::menu_bg_background,
                                          {.layer = look_.fadedLayer, .priority = look_.fadedPriority.value_or(base), .alpha = 200});
         // Each axis on its own, so that the image covers a screen of any aspect.
         Vec2 size = scene.naturalSize(image);
@@ -117,9 +117,9 @@ void PopupFrame::build() {
 
     GraphicId box;
     const PopupBox& b = look_.box;
-    if (!b.frame.empty() || !b.image.empty()) {
+    if (b.frame || !b.image.empty()) {
         GraphicStyle st{.layer = Layer::POPUP, .priority = b.priority.value_or(base - 1), .scale = b.scale.value_or(u.scale())};
-        box = b.frame.empty() ? scene.addImage(root_, b.image, st) : scene.addFrame(root_, kMenuSheet, b.frame, st);
+        box = b.frame ? addFrame(root_, *b.frame, st) : scene.addImage(root_, b.image, st);
     }
 
     closeButton_.reset();
@@ -127,7 +127,7 @@ void PopupFrame::build() {
     if (close.place != PopupClose::Place::None) {
         Vec2 at = close.place == PopupClose::Place::FromTop ? Vec2{u(-175), -scene.naturalSize(box).y * s / 2 + u(close.d)}
                                                             : close.position;
-        ButtonPtr button = Button::create({.sheet = kMenuSheet, .frame = "btn_close", .layer = Layer::POPUP,
+        ButtonPtr button = Button::create(art::sprite_menu::btn_close, {.layer = Layer::POPUP,
                                            .priority = close.priority.value_or(base - 2), .parent = root_, .at = at,
                                            .scale = close.scale.value_or(s)});
         closeButton_ = button;
@@ -173,9 +173,9 @@ void PopupFrame::addCurrencyRow() {
     const TextStyle font{.font = game().getDescriptionFont(), .scale = s, .align = TextAlign::Left};
     auto icon = [&](float x) { return GraphicStyle{.layer = Layer::POPUP, .priority = priority, .scale = u.scale(0.7f), .offset = {u(x), 0}}; };
     auto total = [&](float x) { return GraphicStyle{.layer = Layer::POPUP, .priority = priority, .offset = {u(x), 0}, .anchor = {0, 0.5f}}; };
-    scene.addFrame(currency_, kIconSheet, "basic_currency_gold_coin_b", icon(0));
+    addFrame(currency_, art::kp_icons::basic_currency_gold_coin_b, icon(0));
     goldText_ = scene.addText(currency_, formatNumber(shownGold_), font, total(25));
-    scene.addFrame(currency_, kIconSheet, "premium_currency_platinum_coin", icon(150));
+    addFrame(currency_, art::kp_icons::premium_currency_platinum_coin, icon(150));
     platinumText_ = scene.addText(currency_, formatNumber(shownPlatinum_), font, total(175));
 }
 
@@ -264,9 +264,9 @@ TextStyle PopupFrame::descriptionStyle(float scale, float wrap) {
     return TextStyle{.font = "vorlan_font_description", .scale = scale, .align = TextAlign::Centre, .wrapWidth = wrap};
 }
 
-ButtonPtr PopupFrame::addButton(const std::string& frame, Vec2 at, const std::string& tag, const std::string& labelKey,
+ButtonPtr PopupFrame::addButton(art::Frame frame, Vec2 at, const std::string& tag, const std::string& labelKey,
                                 std::optional<int> priority) {
-    ButtonPtr b = Button::create({.sheet = kMenuSheet, .frame = frame, .layer = Layer::POPUP,
+    ButtonPtr b = Button::create(frame, {.layer = Layer::POPUP,
                                   .priority = priority.value_or(look_.base - 2), .parent = root_, .at = at, .scale = s});
     rt().scene.setTag(b->gameobject, tag);
     if (!labelKey.empty()) b->setText(text(labelKey));
@@ -275,19 +275,18 @@ ButtonPtr PopupFrame::addButton(const std::string& frame, Vec2 at, const std::st
 
 void PopupFrame::yesNo(std::function<Task()> onYes, std::function<Task()> onNo) {
     auto closes = [self = self<PopupFrame>()]() -> Task { co_await self->hide(); };
-    addButton("btn_green", u(-60, 25), "buttonYes", "MAIN_YES")->onTouchUp = onYes ? std::move(onYes) : closes;
-    addButton("btn_red", u(60, 25), "buttonNo", "MAIN_NO")->onTouchUp = onNo ? std::move(onNo) : closes;
+    addButton(art::sprite_menu::btn_green, u(-60, 25), "buttonYes", "MAIN_YES")->onTouchUp = onYes ? std::move(onYes) : closes;
+    addButton(art::sprite_menu::btn_red, u(60, 25), "buttonNo", "MAIN_NO")->onTouchUp = onNo ? std::move(onNo) : closes;
 }
 
 ButtonPtr PopupFrame::priceButton(bool platinum, double price, Vec2 at, const std::string& tag, std::optional<int> priority) {
-    addPicture(kMenuSheet, platinum ? "coin_platinum" : "coin_gold", {at.x - u(45), at.y}, s, look_.base - 4);
+    addPicture(platinum ? art::sprite_menu::coin_platinum : art::sprite_menu::coin_gold, {at.x - u(45), at.y}, s, look_.base - 4);
     // The price digits are no key, so they come back from the lookup as they are.
-    return addButton("btn_green", at, tag, formatNumber(price), priority);
+    return addButton(art::sprite_menu::btn_green, at, tag, formatNumber(price), priority);
 }
 
-GraphicId PopupFrame::addPicture(const std::string& sheet, const std::string& frame, Vec2 at, float scale, int priority) {
-    return rt().scene.addFrame(root_, sheet, frame,
-                               {.layer = Layer::POPUP, .priority = priority, .scale = {scale, scale}, .offset = at});
+GraphicId PopupFrame::addPicture(art::Frame frame, Vec2 at, float scale, int priority) {
+    return addFrame(root_, frame, {.layer = Layer::POPUP, .priority = priority, .scale = {scale, scale}, .offset = at});
 }
 
 }  // namespace kap

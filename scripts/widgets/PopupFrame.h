@@ -47,11 +47,6 @@
 
 namespace kap {
 
-inline constexpr const char* kMenuSheet = "xml_resources/sprite_menu.xml";
-inline constexpr const char* kIconSheet = "xml_resources/kp_icons.xml";
-inline constexpr const char* kFadedBackgroundImage = "gfx/menu/bg/background";
-inline constexpr const char* kCashSound = "audio/sfx/cash_register.wav";
-
 class PopupFrame;
 
 /// What hide found of the popup; any may be gone.
@@ -82,10 +77,11 @@ void destroy(std::initializer_list<ObjectId> objects);
 
 enum class Made : uint8_t { InShow, AtLoad };
 
-/// The box: a frame of the menu sheet, or an image, centred on the root at priority base − 1.
+/// The box: a frame (art::sprite_menu::box_small, box_medium, box_large) or an image, centred on the
+/// root at priority base − 1.
 struct PopupBox {
-    std::string frame;              // "box_small", "box_medium", "box_large"; empty: no box
-    std::string image;              // an image in place of a frame ("gfx/menu/store/info_popup")
+    std::optional<art::Frame> frame;  // none (and no image): no box
+    std::string image;                // an image in place of a frame (art::image::menu_store_info_popup)
     std::optional<Vec2> scale;      // default (s, s)
     std::optional<int> priority;    // default base − 1
 };
@@ -196,8 +192,8 @@ public:
     /// The module-level resume flag.
     bool resume = false;
 
-    /// Natural height of a frame of the menu sheet (0 when missing), for popups that place by it.
-    static float frameHeight(const std::string& frame);
+    /// Natural size of a frame (0 when missing), for popups that place by it.
+    static Vec2 frameSize(art::Frame frame);
 
 protected:
     /// The popup's own texts, buttons and pictures; the root, text object and box exist.
@@ -212,16 +208,16 @@ protected:
     GraphicId message(const std::string& key, float y = -35, float wrap = 355);
     /// The description font, centre-aligned, at `scale`, wrapped at `wrap` (screen pixels; 0 none).
     static TextStyle descriptionStyle(float scale, float wrap);
-    /// A button of the menu sheet on the root at base − 2, tagged, labelled with a key's text, scale s.
-    ButtonPtr addButton(const std::string& frame, Vec2 at, const std::string& tag, const std::string& labelKey,
+    /// A button on the root at base − 2, tagged, labelled with a key's text, scale s.
+    ButtonPtr addButton(art::Frame frame, Vec2 at, const std::string& tag, const std::string& labelKey,
                         std::optional<int> priority = {});
     /// The yes/no row: "buttonYes" (green, "MAIN_YES") at (−60·s, 25·s) and "buttonNo" (red, "MAIN_NO") at
     /// (60·s, 25·s). A handler left empty closes the popup.
     void yesNo(std::function<Task()> onYes, std::function<Task()> onNo = {});
     /// A price: a coin picture 45·s left of a green button labelled with the price, the coin at base − 4.
     ButtonPtr priceButton(bool platinum, double price, Vec2 at, const std::string& tag, std::optional<int> priority = {});
-    /// A frame of a sheet on the root.
-    GraphicId addPicture(const std::string& sheet, const std::string& frame, Vec2 at, float scale, int priority);
+    /// A frame on the root.
+    GraphicId addPicture(art::Frame frame, Vec2 at, float scale, int priority);
 
 private:
     void frameListeners(Listeners& add) override;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "runtime/runtime.h"
+#include "scripts/ui/Layout.h"
 
 namespace kap {
 

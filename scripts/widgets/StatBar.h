@@ -5,6 +5,7 @@
 
 #include "host/records.h"
 #include "runtime/runtime.h"
+#include "scripts/ui/Layout.h"
 
 namespace kap {
 
@@ -18,10 +19,10 @@ std::string statLabel(const std::string& name, const StatInfo& stat, bool showTe
 
 class StatBar {
 public:
-    static constexpr const char* kSheet = "xml_resources/sprite_menu.xml";
-    static constexpr const char* kBaseImage = "gfx/menu/common/stat_equipment";
-    static constexpr const char* kEquipmentImage = "gfx/menu/common/stat_player";
-    static constexpr const char* kFatigueImage = "gfx/menu/common/stat_fatigue";
+    static constexpr const char* kSheet = art::sprite_menu::sheet;
+    static constexpr const char* kBaseImage = art::image::menu_common_stat_equipment;
+    static constexpr const char* kEquipmentImage = art::image::menu_common_stat_player;
+    static constexpr const char* kFatigueImage = art::image::menu_common_stat_fatigue;
 
     /// `new` of the bar. Built once: owners show new values by destroying `gameobject` and building anew.
     static std::shared_ptr<StatBar> create(const StatInfo& statData, bool showTempStats,

@@ -30,9 +30,9 @@ protected:
     std::vector<std::string> arrivals;
     void SetUp() override {
         // Stand-ins for the screens the popup leads to: each notes whether the popup was already gone.
-        for (auto [name, opener] : {std::pair{"ObjectiveSummary", "showObjectiveSummary"}, std::pair{"ChallengerPopup", "showChallengerPopup"},
-                                    std::pair{"NoMoneyPrompt", "showNoMoneyPrompt"}})
-            h.runtime.modules.add(name, opener, [this, name](Args args) -> Task {
+        for (auto standIn : {std::pair{"ObjectiveSummary", "showObjectiveSummary"}, std::pair{"ChallengerPopup", "showChallengerPopup"},
+                             std::pair{"NoMoneyPrompt", "showNoMoneyPrompt"}})
+            h.runtime.modules.add(standIn.first, standIn.second, [this, name = standIn.first](Args args) -> Task {
                 std::string line = std::string(name) + (h.find("VenuePopup") ? " over the popup" : " after the popup");
                 for (size_t i = 0; i < args.size(); ++i) line += " " + formatNumber(args.number(i));
                 arrivals.push_back(line);

@@ -25,8 +25,8 @@ private:
     void onEquip(const MsgPlayerEquipItem&) { ++equipMessages; }
     void content() override {
         addText("message", u(0, -35), descriptionStyle(0.5f * s, u(355)));
-        ButtonPtr l = addButton("btn_green", u(-60, 25), "buttonLeft", "MAIN_YES");
-        ButtonPtr r = addButton("btn_red", u(60, 25), "buttonRight", "MAIN_NO");
+        ButtonPtr l = addButton(art::sprite_menu::btn_green, u(-60, 25), "buttonLeft", "MAIN_YES");
+        ButtonPtr r = addButton(art::sprite_menu::btn_red, u(60, 25), "buttonRight", "MAIN_NO");
         left = l;
         right = r;
         for (auto [button, name] : {std::pair{l, "left"}, std::pair{r, "right"}}) {
@@ -43,7 +43,7 @@ PopupLook params(Closing closing = closings::fadeThenShrink) {
     p.tag = "TestPopup";
     p.faded = "FadedBG_test";
     p.base = 30;
-    p.box.frame = "box_medium";
+    p.box.frame = art::sprite_menu::box_medium;
     p.closing = closing;
     return p;
 }
