@@ -153,10 +153,29 @@ TEST_F(ButtonTest, ZoneButtonAcceptsAgainAfterOneUpdate) {
         ++n;
         co_return;
     };
+    EXPECT_FALSE(z->isPressEnabled);  // made between frames: not before its first update
     h.runFrames(1);
-    h.tapAt(10, 10);
+    EXPECT_TRUE(z->isPressEnabled);
+    for (int tap = 1; tap <= 3; ++tap) {
+        h.tapAt(10, 10);  // the handler ran in the frame of the release
+        EXPECT_EQ(n, tap);
+        EXPECT_FALSE(z->isPressEnabled) << tap;
+        h.runFrames(1);
+        EXPECT_TRUE(z->isPressEnabled) << "one update after press " << tap;
+    }
+    EXPECT_EQ(h.clicks(), 3);
+    // A tap begun in the very next frame counts too, wherever on the zone it lands.
     h.tapAt(470, 310);
-    EXPECT_EQ(n, 2);
+    EXPECT_EQ(n, 4);
+    // The contrast: with a delay of 1 the same zone is still refusing one update after a press.
+    z->setSpamDelay(1);
+    h.runFrames(2);
+    h.tapAt(10, 10);
+    EXPECT_EQ(n, 5);
+    h.runFrames(1);
+    EXPECT_FALSE(z->isPressEnabled);
+    h.runFrames(1);
+    EXPECT_TRUE(z->isPressEnabled);
 }
 
 TEST_F(ButtonTest, TenThousandButtonsLeaveNothingBehind) {
