@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <set>
@@ -77,6 +78,8 @@ const std::vector<Sheet>& sheets() {
         {"MainMenu", "MainMenu", 45, {}},  // 1.5 s entrance
         {"VenueSelect", "VenueSelect", 80, {}},  // 0.6 s slide, then the markers fall in 0.2 s apart
         {"VenuePopup", "VenuePopup", kPopupOpening, byFrame("btn_close")},
+        // A venue still to buy: price button and currency row (its closing is the same instant one).
+        {"VenuePopupToBuy", "VenuePopup", kPopupOpening, {}, Args{1.0}},
         {"NoMoneyPrompt", "NoMoneyPrompt", kPopupOpening, byTag("buttonNo")},
         {"NoGoldMoneyPrompt", "NoGoldMoneyPrompt", kPopupOpening, outsideTheBox()},
         {"QuitGamePrompt", "QuitGamePrompt", kPopupOpening, byTag("buttonNo")},
@@ -153,6 +156,73 @@ void expectMatchesGolden(SDL_Surface* shot, const std::string& name, const std::
     }
 }
 
+/// What a picture cannot show exactly: every drawn graphic (layer, priority, what it shows, its screen
+/// rectangle and alpha), sorted so that the order of creation of equals does not matter; then which zone
+/// priority takes a touch at each cell of a 60 x 40 grid ("." where no zone does).
+std::vector<std::string> sceneLines(app::Session& s) {
+    Scene& scene = s.runtime.scene;
+    std::vector<std::string> drawn;
+    for (auto& d : scene.drawList()) {
+        const Graphic* g = scene.graphic(d.graphic);
+        std::string what = g->kind == GraphicKind::Text    ? "text \"" + g->text->text.substr(0, 40) + "\""
+                           : g->kind == GraphicKind::Frame ? "frame " + g->frame
+                                                           : "image " + g->asset + (g->frame.empty() ? "" : ":" + g->frame);
+        for (char& c : what)
+            if (c == '\n') c = '|';
+        Rect r = scene.screenRect(d.graphic);
+        drawn.push_back(fmt::format("draw {} {} {} at {:.1f},{:.1f} size {:.1f}x{:.1f} alpha {:.2f}", layerName(g->style.layer),
+                                    g->style.priority, what, r.x, r.y, r.w, r.h, d.alpha));
+    }
+    std::sort(drawn.begin(), drawn.end());
+    const int cols = 60, rows = 40;
+    const float cw = float(s.runtime.width()) / cols, ch = float(s.runtime.height()) / rows;
+    for (int y = 0; y < rows; ++y) {
+        std::string line = "touch";
+        for (int x = 0; x < cols; ++x) {
+            ZoneId z = scene.zoneAt((x + 0.5f) * cw, (y + 0.5f) * ch);
+            const Zone* zone = scene.zone(z);
+            line += zone ? fmt::format(" {}", zone->priority) : std::string(" .");
+        }
+        drawn.push_back(line);
+    }
+    return drawn;
+}
+
+/// Compares the scene's lines with their golden text; in update mode writes the golden instead.
+void expectSceneMatchesGolden(const std::vector<std::string>& lines, const std::string& name, const std::string& what) {
+    fs::path golden = goldenDir() / (name + ".txt");
+    if (updating()) {
+        std::ofstream out(golden);
+        for (auto& l : lines) out << l << "\n";
+        return;
+    }
+    fs::path actual = fs::temp_directory_path() / "kap_golden" / (name + ".actual.txt");
+    std::ifstream in(golden);
+    std::vector<std::string> expected;
+    for (std::string l; std::getline(in, l);) expected.push_back(l);
+    if (expected == lines) return;
+    std::error_code ec;
+    fs::create_directories(actual.parent_path(), ec);
+    std::ofstream out(actual);
+    for (auto& l : lines) out << l << "\n";
+    if (!in.is_open() && expected.empty()) {
+        ADD_FAILURE() << what << ": no reference scene " << golden << " (got " << actual
+                      << "); make it with KAP_UPDATE_GOLDENS=1 ctest --preset ci -R Golden";
+        return;
+    }
+    std::string diff;
+    int shown = 0;
+    for (size_t i = 0; i < std::max(expected.size(), lines.size()) && shown < 12; ++i) {
+        const std::string e = i < expected.size() ? expected[i] : "(nothing)", a = i < lines.size() ? lines[i] : "(nothing)";
+        if (e == a) continue;
+        diff += fmt::format("\n  line {}: expected {}\n  {:>{}}     got {}", i + 1, e, "", std::to_string(i + 1).size(), a);
+        ++shown;
+    }
+    ADD_FAILURE() << what << ": the scene changed (priorities, places, sizes or touch zones); got " << actual
+                  << ", expected " << golden << diff
+                  << "\nIf the change is meant, regenerate with KAP_UPDATE_GOLDENS=1 ctest --preset ci -R Golden.";
+}
+
 struct Case {
     size_t row;
     Size size;
@@ -179,7 +249,11 @@ TEST_P(GoldenContactSheet, OpeningRestAndClosingMatchTheirPictures) {
     s.steps(sheet.openingFrame);
     if (!sheet.closingOnly) shoot("opening");
     s.steps(kRest - sheet.openingFrame);
-    if (!sheet.closingOnly) shoot("rest");
+    if (!sheet.closingOnly) {
+        shoot("rest");
+        expectSceneMatchesGolden(sceneLines(s), prefix + "_rest",
+                                 fmt::format("{} at {}x{}, rest", sheet.label, size.w, size.h));
+    }
     if (!sheet.close) return;
     std::optional<Vec2> at = sheet.close(s);
     ASSERT_TRUE(at) << sheet.label << ": the control that closes it is not on screen";
