@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <set>
 
@@ -210,14 +211,30 @@ void expectSceneMatchesGolden(const std::vector<std::string>& lines, const std::
                       << "); make it with KAP_UPDATE_GOLDENS=1 ctest --preset ci -R Golden";
         return;
     }
+    // Drawn lines as sets (the golden is sorted), the touch grid row by row.
+    auto part = [](const std::vector<std::string>& all, const char* kind) {
+        std::vector<std::string> out;
+        for (auto& l : all)
+            if (l.rfind(kind, 0) == 0) out.push_back(l);
+        return out;
+    };
     std::string diff;
     int shown = 0;
-    for (size_t i = 0; i < std::max(expected.size(), lines.size()) && shown < 12; ++i) {
-        const std::string e = i < expected.size() ? expected[i] : "(nothing)", a = i < lines.size() ? lines[i] : "(nothing)";
-        if (e == a) continue;
-        diff += fmt::format("\n  line {}: expected {}\n  {:>{}}     got {}", i + 1, e, "", std::to_string(i + 1).size(), a);
-        ++shown;
-    }
+    auto note = [&](const std::string& line) {
+        if (shown++ < 16) diff += "\n  " + line;
+    };
+    std::vector<std::string> was = part(expected, "draw "), now = part(lines, "draw ");
+    std::vector<std::string> gone, added;
+    std::set_difference(was.begin(), was.end(), now.begin(), now.end(), std::back_inserter(gone));
+    std::set_difference(now.begin(), now.end(), was.begin(), was.end(), std::back_inserter(added));
+    for (auto& l : gone) note("expected " + l);
+    for (auto& l : added) note("     got " + l);
+    was = part(expected, "touch"), now = part(lines, "touch");
+    for (size_t i = 0; i < std::max(was.size(), now.size()); ++i)
+        if (i >= was.size() || i >= now.size() || was[i] != now[i])
+            note(fmt::format("touch row {}: expected {}\n                 got {}", i, i < was.size() ? was[i] : "(none)",
+                             i < now.size() ? now[i] : "(none)"));
+    if (shown > 16) diff += fmt::format("\n  ... and {} more", shown - 16);
     ADD_FAILURE() << what << ": the scene changed (priorities, places, sizes or touch zones); got " << actual
                   << ", expected " << golden << diff
                   << "\nIf the change is meant, regenerate with KAP_UPDATE_GOLDENS=1 ctest --preset ci -R Golden.";
