@@ -17,6 +17,7 @@
 #include <iterator>
 #include <optional>
 #include <set>
+#include <sstream>
 
 #include <fmt/format.h>
 
@@ -298,6 +299,40 @@ TEST(GoldenContactSheetRows, EveryRegisteredScreenHasARow) {
     for (auto& row : sheets()) covered.insert(row.module);
     for (auto& m : probe.runtime.modules.names())
         EXPECT_TRUE(covered.count(m)) << m << " is registered but not on the contact sheet: add its row to sheets()";
+}
+
+/// tests/golden/sheet/index.html: every picture of the sheet on one page, a row per screen.
+std::string indexHtml() {
+    std::string html =
+        "<!doctype html>\n<meta charset=\"utf-8\">\n<title>kapwin contact sheet</title>\n"
+        "<style>body{font-family:sans-serif;background:#1d2a44;color:#eee}td{vertical-align:top;padding:4px}"
+        "img{width:240px;border:1px solid #567}th{text-align:left}</style>\n"
+        "<h1>Contact sheet: mid-opening, at rest, mid-closing</h1>\n<table>\n";
+    for (auto& row : sheets()) {
+        html += fmt::format("<tr><th colspan=\"6\">{}</th></tr>\n<tr>", row.label);
+        for (Size size : kSizes)
+            for (const char* moment : {"opening", "rest", "closing"}) {
+                const bool shot = std::string(moment) == "closing" ? bool(row.close) : !row.closingOnly;
+                const std::string file = fmt::format("{}_{}x{}_{}.png", row.label, size.w, size.h, moment);
+                html += shot ? fmt::format("<td><a href=\"{0}\"><img src=\"{0}\" alt=\"{0}\"></a><br>{1}x{2} {3}</td>", file,
+                                           size.w, size.h, moment)
+                             : std::string("<td></td>");
+            }
+        html += "</tr>\n";
+    }
+    return html + "</table>\n";
+}
+
+TEST(GoldenContactSheetRows, TheIndexPageShowsEveryPicture) {
+    fs::path index = goldenDir() / "index.html";
+    if (updating()) {
+        std::ofstream(index) << indexHtml();
+        return;
+    }
+    std::ifstream in(index);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), indexHtml()) << index << " is out of date: regenerate with KAP_UPDATE_GOLDENS=1 ctest --preset ci -R Golden";
 }
 
 TEST(GoldenContactSheetRows, TheLargerSizeHasAMenuScaleAboutTwo) {
