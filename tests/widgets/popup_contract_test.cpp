@@ -37,12 +37,13 @@ double curve(Curve c, double t) {
     return t;
 }
 
-enum class Prop { RootScaleX, TextAlpha, FadedAlpha };
+enum class Prop { RootScaleX, TextAlpha, FadedAlpha, CurrencyAlpha };
 const char* propName(Prop p) {
     switch (p) {
         case Prop::RootScaleX: return "root scale x";
         case Prop::TextAlpha: return "text alpha";
         case Prop::FadedAlpha: return "faded background alpha";
+        case Prop::CurrencyAlpha: return "currency row alpha";
     }
     return "?";
 }
@@ -82,6 +83,13 @@ Timeline shrink() {
 /// Unfold in 0.45 s (back ease-out), then the text fades in over 0.15 s (quadratic ease-out).
 Timeline unfoldThenText() {
     return {{{Prop::RootScaleX, 0, 1, 0, 0.45, Curve::BackOut}, {Prop::TextAlpha, 0, 1, 0.45, 0.15, Curve::QuadOut}}, -1, 45};
+}
+/// With the currency row: it fades in over 0.45 s (back ease-out) from the end of the unfold, beside the text.
+Timeline unfoldThenTextAndCurrency() {
+    Timeline t = unfoldThenText();
+    t.tracks.push_back({Prop::CurrencyAlpha, 0, 1, 0.45, 0.45, Curve::BackOut});
+    t.frames = 60;
+    return t;
 }
 
 // ---- Where a control is ------------------------------------------------------------------------------
@@ -193,7 +201,7 @@ const std::vector<PopupRow>& popups() {
               {"Killing VenuePopup Routine...", "ChallengerPopup 0 0 arrives, popup gone"}, {kClick}, goneAtOnce()},
          }},
         {"VenuePopup (venue to buy)", "VenuePopup", "VenuePopupText", "FadedBG",
-         [](Harness& h) { h.host.showVenuePopup({1.0}); }, unfoldThenText(),
+         [](Harness& h) { h.host.showVenuePopup({1.0}); }, unfoldThenTextAndCurrency(),
          {
              {tagged("buttonPurchase", at(90, 55)),
               {"purchaseVenue 1", "killCoroutine VenuePopup", "setCurrentVenue 1", "showObjectiveSummary 1 0"},
@@ -288,9 +296,13 @@ protected:
             }
             ASSERT_TRUE(root && text && faded) << what << ": gone by frame " << frame;
             for (const Track& track : t.tracks) {
-                double got = track.prop == Prop::RootScaleX  ? scene.scale(root).x
-                             : track.prop == Prop::TextAlpha ? scene.alpha(text)
-                                                             : scene.alpha(faded);
+                double got = track.prop == Prop::RootScaleX   ? scene.scale(root).x
+                             : track.prop == Prop::TextAlpha  ? scene.alpha(text)
+                             : track.prop == Prop::FadedAlpha ? scene.alpha(faded)
+                                                              : scene.alpha(h().find("totalCoinObj"));
+                if (track.prop == Prop::CurrencyAlpha) {
+                    ASSERT_TRUE(h().find("totalCoinObj")) << what << ": no currency row in frame " << frame;
+                }
                 EXPECT_NEAR(got, expectedAt(track, frame), 1e-3) << what << ": " << propName(track.prop) << " in frame " << frame;
             }
         }
