@@ -53,6 +53,14 @@ TEST_F(ButtonTest, SpamDelayAcceptsTheNextPressOnlyAfterDelayPlusOneUpdates) {
     EXPECT_EQ(h.clicks(), 9);  // a refused tap plays no click
 }
 
+TEST_F(ButtonTest, ADefaultButtonRefusesPressesForTwentyFiveUpdates) {
+    // The default delay itself, not only the arithmetic around a delay that is given.
+    EXPECT_FALSE(secondTapCounts(*this, Button::kDefaultSpamDelay, 25));
+    EXPECT_TRUE(secondTapCounts(*this, Button::kDefaultSpamDelay, 26));
+    auto b = Button::create(kSheet, "play", "HUD", 40, {}, 100, 100);
+    EXPECT_EQ(b->spamDelay, 25);
+}
+
 TEST_F(ButtonTest, ButtonMadeInTheFrameOfATapIgnoresIt) {
     // The button appears when a task resumes late in the very frame whose touches carry the tap.
     ButtonPtr b;
