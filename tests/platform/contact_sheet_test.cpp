@@ -2,6 +2,9 @@
 // 480x320 and at 960x540 (menu scale about 1.7) in the middle of its opening, at rest, and for popups in
 // the middle of its closing, against the pictures in tests/golden/sheet.
 //
+// Beside each resting picture, a text record of the scene catches what pixels cannot: priorities of
+// graphics that do not overlap, zones, rectangles to a tenth of a pixel.
+//
 // Regenerate on purpose with KAP_UPDATE_GOLDENS=1 ctest --preset ci -R Golden, then look at every new
 // picture before committing it. A changed picture fails with the screen, size and moment in its name and
 // leaves the picture it got in the temp folder.

@@ -296,13 +296,14 @@ protected:
             }
             ASSERT_TRUE(root && text && faded) << what << ": gone by frame " << frame;
             for (const Track& track : t.tracks) {
+                ObjectId currency = h().find("totalCoinObj");
+                if (track.prop == Prop::CurrencyAlpha) {
+                    ASSERT_TRUE(currency) << what << ": no currency row in frame " << frame;
+                }
                 double got = track.prop == Prop::RootScaleX   ? scene.scale(root).x
                              : track.prop == Prop::TextAlpha  ? scene.alpha(text)
                              : track.prop == Prop::FadedAlpha ? scene.alpha(faded)
-                                                              : scene.alpha(h().find("totalCoinObj"));
-                if (track.prop == Prop::CurrencyAlpha) {
-                    ASSERT_TRUE(h().find("totalCoinObj")) << what << ": no currency row in frame " << frame;
-                }
+                                                              : scene.alpha(currency);
                 EXPECT_NEAR(got, expectedAt(track, frame), 1e-3) << what << ": " << propName(track.prop) << " in frame " << frame;
             }
         }
@@ -345,13 +346,12 @@ TEST_P(PopupContract, EveryPopupOpensAndEachOfItsControlsDoesWhatItsRowSays) {
                 point = p;
             }
             hh.tapAt(point.x, point.y);
-            const Timeline& closing = tap.closing;
-            expectTimeline(row, closing, what + ", closing");
+            expectTimeline(row, tap.closing, what + ", closing");
             hh.runSeconds(1);
             EXPECT_EQ(hh.host.calls(), tap.calls) << what;
             EXPECT_EQ(hh.runtime.console.lines(), tap.console) << what;
             EXPECT_EQ(hh.runtime.sound().played(), tap.sounds) << what;
-            if (closing.goneAt >= 0) {
+            if (tap.closing.goneAt >= 0) {
                 EXPECT_EQ(hh.runtime.sched.liveTaskCount(), 0u) << what << ": a task outlived the popup";
             }
         }
