@@ -136,15 +136,19 @@ TEST(MainMenuLayout, ButtonsNeverOverlapEachOtherTheLogoOrTheFigureFrom480x320To
 TEST_F(MainMenuTest, HideWhenGoneOnlySaysSo) {
     h.start("MainMenu");
     h.runSeconds(1.6);
-    ObjectId settings = buttonAt("settings"), play = buttonAt("play");
-    Vec2 sp = h.screenPos(settings), pp = h.screenPos(play);
-    // Two buttons in one frame: the second hide finds nothing, yet its menu is still asked for.
-    h.press(sp.x, sp.y);
-    h.runFrames(1);
-    h.release(sp.x, sp.y);
-    h.press(pp.x, pp.y);
-    h.runFrames(2);
-    EXPECT_TRUE(h.host.called("loadMenu options"));
+    // The menu's root is gone while its buttons are still up. (Two buttons lifted in one frame cannot
+    // get here: the first handler takes the other button down before its handler would run.)
+    scene().destroy(h.find("MainMenu"));
+    ObjectId staticLayer = h.find("StaticObj");
+    ASSERT_TRUE(staticLayer);
+    h.host.clearCalls();
+    h.runtime.console.clear();
+    h.tap(buttonAt("settings"));
+    EXPECT_EQ(h.runtime.console.lines(), (std::vector<std::string>{"Where'd options go?"}));
+    EXPECT_TRUE(scene().alive(staticLayer));  // only says so: takes nothing down
+    // Its menu is still asked for.
+    EXPECT_EQ(h.host.calls(), (std::vector<std::string>{"loadMenu options"}));
+    EXPECT_EQ(arrivals, (std::vector<std::string>{"menu gone"}));
 }
 
 }  // namespace

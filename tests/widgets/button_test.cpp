@@ -95,6 +95,14 @@ TEST_F(ButtonTest, ATouchThatEndsElsewhereLeavesNoButtonPressed) {
     }
 }
 
+TEST_F(ButtonTest, ADefaultButtonRefusesPressesForTwentyFiveUpdates) {
+    // The default delay itself, not only the arithmetic around a delay that is given.
+    EXPECT_FALSE(secondTapCounts(*this, Button::kDefaultSpamDelay, 25));
+    EXPECT_TRUE(secondTapCounts(*this, Button::kDefaultSpamDelay, 26));
+    auto b = Button::create({.sheet = kSheet, .frame = "play", .layer = Layer::HUD, .priority = 40, .at = {100, 100}});
+    EXPECT_EQ(b->spamDelay, 25);
+}
+
 TEST_F(ButtonTest, ButtonMadeInTheFrameOfATapIgnoresIt) {
     // The button appears when a task resumes late in the very frame whose touches carry the tap.
     ButtonPtr b;
@@ -195,10 +203,29 @@ TEST_F(ButtonTest, ZoneButtonAcceptsAgainAfterOneUpdate) {
         ++n;
         co_return;
     };
+    EXPECT_FALSE(z->isPressEnabled);  // made between frames: not before its first update
     h.runFrames(1);
-    h.tapAt(10, 10);
+    EXPECT_TRUE(z->isPressEnabled);
+    for (int tap = 1; tap <= 3; ++tap) {
+        h.tapAt(10, 10);  // the handler ran in the frame of the release
+        EXPECT_EQ(n, tap);
+        EXPECT_FALSE(z->isPressEnabled) << tap;
+        h.runFrames(1);
+        EXPECT_TRUE(z->isPressEnabled) << "one update after press " << tap;
+    }
+    EXPECT_EQ(h.clicks(), 3);
+    // A tap begun in the very next frame counts too, wherever on the zone it lands.
     h.tapAt(470, 310);
-    EXPECT_EQ(n, 2);
+    EXPECT_EQ(n, 4);
+    // The contrast: with a delay of 1 the same zone is still refusing one update after a press.
+    z->setSpamDelay(1);
+    h.runFrames(2);
+    h.tapAt(10, 10);
+    EXPECT_EQ(n, 5);
+    h.runFrames(1);
+    EXPECT_FALSE(z->isPressEnabled);
+    h.runFrames(1);
+    EXPECT_TRUE(z->isPressEnabled);
 }
 
 TEST_F(ButtonTest, TenThousandButtonsLeaveNothingBehind) {

@@ -89,14 +89,24 @@ TEST_F(HelpScreenTest, ContinueWorksDuringTheUnfold) {
 TEST_F(HelpScreenTest, HideWithNoPageDoesNothing) {
     auto help = HelpScreen::load();
     help->onClose = note("start");
+    // Before any page was shown: no handler, nothing built, nothing asked.
     h.runtime.sched.spawn(help->hide());
-    help->show("main_01");
-    help->onClose = note("start");
-    tapContinue();
-    log.clear();
-    h.runtime.sched.spawn(help->hide());  // already gone
     h.runFrames(1);
     EXPECT_TRUE(log.empty());
+    EXPECT_EQ(scene().objectCount(), 0u);
+    EXPECT_TRUE(h.host.calls().empty());
+    EXPECT_TRUE(h.runtime.console.lines().empty());
+    help->show("main_01");
+    help->onClose = note("start");
+    h.runFrames(1);
+    tapContinue();
+    EXPECT_EQ(log, (std::vector<std::string>{"start"}));
+    // After the page has gone: the handler is not run a second time.
+    h.runtime.sched.spawn(help->hide());
+    h.runFrames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"start"}));
+    EXPECT_EQ(scene().objectCount(), 0u);
+    EXPECT_EQ(h.runtime.sched.liveTaskCount(), 0u);
 }
 
 TEST_F(HelpScreenTest, AScreenThatSetsNoHandlerNeverRunsAnotherScreensHandler) {

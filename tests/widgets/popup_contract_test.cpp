@@ -1,0 +1,379 @@
+// The popups' shared contract, one row per popup: how it is opened, the frame-by-frame opening, and for
+// each control the player can tap: where it sits, what the host is asked (in order), the console lines,
+// the sounds, and the closing frame by frame. Run at menu scale 1 and 2.
+//
+// The expected curves are computed here from the easing formulas, not from the runtime's own table, so
+// that a changed duration, easing or start of any closing step fails.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <set>
+
+#include <fmt/format.h>
+
+#include "tests/fixture.h"
+
+namespace kap::test {
+namespace {
+
+// ---- Expected curves --------------------------------------------------------------------------------
+
+enum class Curve { QuadIn, QuadOut, BackOut };
+
+double curve(Curve c, double t) {
+    t = std::clamp(t, 0.0, 1.0);
+    switch (c) {
+        case Curve::QuadIn: return t * t;
+        case Curve::QuadOut: return t * (2 - t);
+        case Curve::BackOut: {
+            const double k = 1.70158;
+            t -= 1;
+            return t * t * ((k + 1) * t + k) + 1;
+        }
+    }
+    return t;
+}
+
+enum class Prop { RootScaleX, TextAlpha, FadedAlpha, CurrencyAlpha };
+const char* propName(Prop p) {
+    switch (p) {
+        case Prop::RootScaleX: return "root scale x";
+        case Prop::TextAlpha: return "text alpha";
+        case Prop::FadedAlpha: return "faded background alpha";
+        case Prop::CurrencyAlpha: return "currency row alpha";
+    }
+    return "?";
+}
+
+/// One property going from `from` to `to` over `seconds`, beginning `start` seconds after frame 0.
+struct Track {
+    Prop prop;
+    float from, to;
+    double start, seconds;
+    Curve curve;
+};
+
+/// Frame 0 is the frame in which the popup was opened, or in which the closing tap's release was
+/// handled. Every track is checked each frame until `goneAt`; from that frame on the root, the text
+/// object and the faded background are gone (0: gone in frame 0; -1: the popup stays).
+struct Timeline {
+    std::vector<Track> tracks;
+    int goneAt = -1;
+    int frames = 0;  // how many frames to check when the popup stays
+};
+
+constexpr double kFrame = 1.0 / 60.0;
+
+double expectedAt(const Track& t, int frame) {
+    const int startFrame = int(std::lround(t.start / kFrame));
+    if (frame <= startFrame) return t.from;
+    return t.from + (t.to - t.from) * curve(t.curve, (frame - startFrame) * kFrame / t.seconds);
+}
+
+// The closings and openings the popups use.
+Timeline goneAtOnce() { return {{}, 0}; }
+Timeline staysOpen() { return {{{Prop::RootScaleX, 1, 1, 0, 1, Curve::QuadIn}, {Prop::TextAlpha, 1, 1, 0, 1, Curve::QuadIn}}, -1, 30}; }
+/// The root folds in 0.25 s (quadratic ease-in); the texts ride on it; gone when the fold ends.
+Timeline shrink() {
+    return {{{Prop::RootScaleX, 1, 0, 0, 0.25, Curve::QuadIn}, {Prop::TextAlpha, 1, 1, 0, 1, Curve::QuadIn}}, 15};
+}
+/// Unfold in 0.45 s (back ease-out), then the text fades in over 0.15 s (quadratic ease-out).
+Timeline unfoldThenText() {
+    return {{{Prop::RootScaleX, 0, 1, 0, 0.45, Curve::BackOut}, {Prop::TextAlpha, 0, 1, 0.45, 0.15, Curve::QuadOut}}, -1, 45};
+}
+/// With the currency row: it fades in over 0.45 s (back ease-out) from the end of the unfold, beside the text.
+Timeline unfoldThenTextAndCurrency() {
+    Timeline t = unfoldThenText();
+    t.tracks.push_back({Prop::CurrencyAlpha, 0, 1, 0.45, 0.45, Curve::BackOut});
+    t.frames = 60;
+    return t;
+}
+
+// ---- Where a control is ------------------------------------------------------------------------------
+
+constexpr const char* kMenuSheet = "xml_resources/sprite_menu.xml";
+
+float frameHeight(Harness& h, const char* frame) {
+    const AtlasFrame* f = h.runtime.assets.frame(kMenuSheet, frame);
+    return f ? float(f->frameH) : 0.0f;
+}
+
+struct Control {
+    std::string name;
+    /// The object a player sees; empty for a bare point of the screen.
+    std::function<ObjectId(Harness&)> object;
+    /// Its place from the screen centre in design units (the menu scale multiplies them on screen).
+    std::function<Vec2(Harness&)> design;
+    std::optional<Vec2> screenPoint = {};  // a bare point: tapped as it is, at any scale
+};
+
+Control tagged(std::string tag, std::function<Vec2(Harness&)> design) {
+    return {tag, [tag](Harness& h) { return h.find(tag); }, std::move(design)};
+}
+/// The object showing a frame of the menu sheet (the close button has no tag).
+Control showing(std::string frame, std::function<Vec2(Harness&)> design) {
+    return {frame, [frame](Harness& h) {
+                for (auto& d : h.runtime.scene.drawList())
+                    if (const Graphic* g = h.runtime.scene.graphic(d.graphic); g->frame == frame) return g->owner;
+                return ObjectId{};
+            },
+            std::move(design)};
+}
+/// The button whose label shows a text key's text.
+Control labelled(std::string key, std::function<Vec2(Harness&)> design) {
+    return {key, [key](Harness& h) {
+                const std::string shown = h.host.getLocalizedText(key);
+                for (auto& d : h.runtime.scene.drawList())
+                    if (const Graphic* g = h.runtime.scene.graphic(d.graphic); g->text && g->text->text == shown) return g->owner;
+                return ObjectId{};
+            },
+            std::move(design)};
+}
+/// A tap on the darkened screen beside the box, near the top-left corner.
+Control beside() { return {"beside the box", {}, {}, Vec2{5, 5}}; }
+std::function<Vec2(Harness&)> at(float x, float y) {
+    return [x, y](Harness&) { return Vec2{x, y}; };
+}
+
+// ---- The table --------------------------------------------------------------------------------------
+
+constexpr const char* kClick = "audio/sfx/menu_click.wav";
+constexpr const char* kCash = "audio/sfx/cash_register.wav";
+
+struct Tap {
+    Control control;
+    std::vector<std::string> calls;    // host calls from the tap until a second after the closing
+    std::vector<std::string> console;  // console lines over the same time
+    std::vector<std::string> sounds;
+    Timeline closing;
+    std::function<void(Harness&)> given = {};  // the player's state before the popup opens
+};
+
+struct PopupRow {
+    const char* name;
+    const char* rootTag;
+    const char* textTag;
+    const char* fadedTag;
+    std::function<void(Harness&)> open;  // between two frames: frame 0 is the next
+    Timeline opening;
+    std::vector<Tap> taps;
+};
+
+/// The quit prompt's own closing: background and text fade in 0.1 s while the root folds in 0.25 s;
+/// the objects go half a second after the fade.
+Timeline quitClosing() {
+    return {{{Prop::FadedAlpha, 1, 0, 0, 0.1, Curve::QuadIn},
+             {Prop::RootScaleX, 1, 0, 0, 0.25, Curve::QuadIn},
+             {Prop::TextAlpha, 1, 0, 0, 0.1, Curve::QuadIn}},
+            36};
+}
+
+std::function<void(Harness&)> wallet(int64_t gold, int64_t platinum) {
+    return [gold, platinum](Harness& h) { ASSERT_TRUE(h.host.profile().changeCoins(gold, platinum)); };
+}
+
+// The screens the popups lead to are stand-ins that print their arrival (see StandIns below).
+const std::vector<PopupRow>& popups() {
+    static const std::vector<PopupRow> rows = {
+        {"VenuePopup (free venue)", "VenuePopup", "VenuePopupText", "FadedBG",
+         [](Harness& h) { h.host.showVenuePopup({0.0}); }, unfoldThenText(),
+         {
+             {showing("btn_close", [](Harness& h) { return Vec2{-175, -frameHeight(h, "box_large") / 2 + 3}; }),
+              {"killCoroutine VenuePopup"}, {"Killing VenuePopup Routine..."}, {kClick}, goneAtOnce()},
+             {beside(), {"killCoroutine VenuePopup"}, {"Killing VenuePopup Routine..."}, {kClick}, goneAtOnce()},
+             {tagged("buttonPlay", at(95, 55)),
+              {"killCoroutine VenuePopup", "setCurrentVenue 0", "showObjectiveSummary 0 0"},
+              {"Killing VenuePopup Routine...", "ObjectiveSummary 0 0 arrives, popup gone"}, {kClick}, goneAtOnce()},
+         }},
+        {"VenuePopup (challenge open)", "VenuePopup", "VenuePopupText", "FadedBG",
+         [](Harness& h) {
+             h.host.setVenueChallenge(0, true, false);
+             h.host.showVenuePopup({0.0});
+         },
+         unfoldThenText(),
+         {
+             // Two buttons share the tag: the one tapped here is Challenge, above Play.
+             {labelled("CHALLENGE", at(95, 20)),
+              {"killCoroutine VenuePopup", "setCurrentVenue 0", "showChallengerPopup 0 0"},
+              {"Killing VenuePopup Routine...", "ChallengerPopup 0 0 arrives, popup gone"}, {kClick}, goneAtOnce()},
+         }},
+        {"VenuePopup (venue to buy)", "VenuePopup", "VenuePopupText", "FadedBG",
+         [](Harness& h) { h.host.showVenuePopup({1.0}); }, unfoldThenTextAndCurrency(),
+         {
+             {tagged("buttonPurchase", at(90, 55)),
+              {"purchaseVenue 1", "killCoroutine VenuePopup", "setCurrentVenue 1", "showObjectiveSummary 1 0"},
+              {"Killing VenuePopup Routine...", "ObjectiveSummary 1 0 arrives, popup gone"}, {kClick, kCash},
+              goneAtOnce(), wallet(500, 0)},
+             // Short of coins: the platinum prompt opens over the popup, which stays.
+             {tagged("buttonPurchase", at(90, 55)), {"purchaseVenue 1", "showNoMoneyPrompt 0"},
+              {"NoMoneyPrompt 0 arrives, popup still there"}, {kClick}, staysOpen(), wallet(499, 0)},
+         }},
+        {"NoMoneyPrompt", "NoMoneyPrompt", "NoMoneyPromptText", "FadedBG_nomoney",
+         [](Harness& h) { h.host.showNoMoneyPrompt({}); }, unfoldThenText(),
+         {
+             {tagged("buttonYes", at(-60, 25)), {"showBuyPremiumPopup 0"},
+              {"BuyPremiumPopup 0 arrives, popup gone"}, {kClick}, goneAtOnce()},
+             {tagged("buttonNo", at(60, 25)), {}, {}, {kClick}, shrink()},
+             {showing("btn_close", [](Harness& h) { return Vec2{-175, -frameHeight(h, "box_medium") / 2 + 10}; }),
+              {}, {}, {kClick}, shrink()},
+             {beside(), {}, {}, {}, staysOpen()},
+         }},
+        {"NoGoldMoneyPrompt", "NoGoldMoneyPrompt", "NoGoldMoneyPromptText", "FadedBG_nomoney",
+         [](Harness& h) { h.host.showNoGoldMoneyPrompt({500.0}); }, unfoldThenText(),
+         {
+             // 120 gold of 500: 4 platinum buy the 400 missing.
+             {tagged("buttonOK", at(0, 43)), {"convertPlatinumToGold 4 400"}, {}, {kClick, kCash}, shrink(),
+              wallet(120, 7)},
+             {tagged("buttonOK", at(0, 43)), {"convertPlatinumToGold 4 400", "showNoMoneyPrompt 1"},
+              {"NoMoneyPrompt 1 arrives, popup gone"}, {kClick}, shrink(), wallet(120, 3)},
+             {showing("btn_close", [](Harness& h) { return Vec2{-175, -0.75f * frameHeight(h, "box_medium") + 20}; }),
+              {}, {}, {kClick}, shrink(), wallet(120, 7)},
+             {beside(), {}, {}, {kClick}, shrink(), wallet(120, 7)},
+         }},
+        {"QuitGamePrompt", "QuitGamePrompt", "QuitGamePromptText", "FadedBG_p",
+         [](Harness& h) { h.host.showQuitGamePrompt({std::string("venue_select"), true}); }, unfoldThenText(),
+         {
+             {tagged("buttonYes", at(-60, 25)), {"killStoreRoutine", "quitGame venue_select"},
+              {"VenueSelect arrives, popup gone"}, {kClick}, quitClosing()},
+             {tagged("buttonNo", at(60, 25)), {"killStoreRoutine"}, {}, {kClick}, quitClosing()},
+             {beside(), {}, {}, {}, staysOpen()},
+         }},
+        {"HelpScreen", "HelpScreen", "HelpScreenText", "FadedBG",
+         [](Harness& h) { h.start("HelpScreen", {std::string("main_01")}); },
+         {{{Prop::RootScaleX, 0, 1, 0, 0.45, Curve::BackOut}, {Prop::TextAlpha, 1, 1, 0, 1, Curve::QuadOut}}, -1, 30},
+         {
+             {tagged("ContinueButton", at(180, 140)), {}, {}, {kClick}, goneAtOnce()},
+             {beside(), {}, {}, {}, staysOpen()},
+         }},
+        {"HelpScreen (animated closing)", "HelpScreen", "HelpScreenText", "FadedBG",
+         [](Harness& h) { h.start("HelpScreen", {std::string("main_01"), true}); },
+         {{{Prop::RootScaleX, 0, 1, 0, 0.45, Curve::BackOut}}, -1, 30},
+         {
+             {tagged("ContinueButton", at(180, 140)), {}, {}, {kClick},
+              {{{Prop::RootScaleX, 1, 0, 0, 0.3, Curve::QuadIn}, {Prop::TextAlpha, 1, 1, 0, 1, Curve::QuadIn}}, 18}},
+         }},
+    };
+    return rows;
+}
+
+// ---- Running a row -----------------------------------------------------------------------------------
+
+class PopupContract : public ::testing::TestWithParam<int> {
+protected:
+    /// A fresh game for one row's tap, the screens it leads to replaced by stand-ins that say whether
+    /// the popup was already gone.
+    void fresh(const PopupRow& row) {
+        h_.reset();
+        h_.emplace(480 * GetParam(), 320 * GetParam());
+        popupRoot_ = row.rootTag;
+        for (auto standIn : {std::pair{"ObjectiveSummary", "showObjectiveSummary"}, std::pair{"ChallengerPopup", "showChallengerPopup"},
+                             std::pair{"BuyPremiumPopup", "showBuyPremiumPopup"}, std::pair{"NoMoneyPrompt", "showNoMoneyPrompt"},
+                             std::pair{"VenueSelect", "venue_select"}, std::pair{"MainMenu", "main_menu"}})
+            if (standIn.first != popupRoot_) h_->runtime.modules.add(standIn.first, standIn.second, [this, name = standIn.first](Args args) -> Task {
+                std::string line = name;
+                for (size_t i = 0; i < args.size(); ++i) line += " " + formatNumber(args.number(i));
+                line += h_->find(popupRoot_) ? " arrives, popup still there" : " arrives, popup gone";
+                rt().console.print(line);
+                co_return;
+            });
+    }
+    Harness& h() { return *h_; }
+    float s() { return float(h().host.menuScale()); }
+
+    /// Checks every track of the timeline, frame by frame, from frame 0 (the current one).
+    void expectTimeline(const PopupRow& row, const Timeline& t, const std::string& what) {
+        Scene& scene = h().runtime.scene;
+        const int last = t.goneAt >= 0 ? t.goneAt : t.frames;
+        const bool failedBefore = HasFailure();
+        // The first frame that differs is reported; the rest of that curve would only repeat it.
+        for (int frame = 0; frame <= last && HasFailure() == failedBefore; ++frame) {
+            if (frame > 0) h().runFrames(1);
+            ObjectId root = h().find(row.rootTag), text = h().find(row.textTag), faded = h().find(row.fadedTag);
+            if (t.goneAt >= 0 && frame >= t.goneAt) {
+                EXPECT_FALSE(root || text || faded) << what << ": still there in frame " << frame;
+                continue;
+            }
+            ASSERT_TRUE(root && text && faded) << what << ": gone by frame " << frame;
+            for (const Track& track : t.tracks) {
+                ObjectId currency = h().find("totalCoinObj");
+                if (track.prop == Prop::CurrencyAlpha) {
+                    ASSERT_TRUE(currency) << what << ": no currency row in frame " << frame;
+                }
+                double got = track.prop == Prop::RootScaleX   ? scene.scale(root).x
+                             : track.prop == Prop::TextAlpha  ? scene.alpha(text)
+                             : track.prop == Prop::FadedAlpha ? scene.alpha(faded)
+                                                              : scene.alpha(currency);
+                EXPECT_NEAR(got, expectedAt(track, frame), 1e-3) << what << ": " << propName(track.prop) << " in frame " << frame;
+            }
+        }
+    }
+
+    std::optional<Harness> h_;
+    std::string popupRoot_;
+};
+
+TEST_P(PopupContract, EveryPopupOpensAndEachOfItsControlsDoesWhatItsRowSays) {
+    for (const PopupRow& row : popups()) {
+        for (size_t i = 0; i < row.taps.size(); ++i) {
+            const Tap& tap = row.taps[i];
+            const std::string what = fmt::format("{}, {} (scale {})", row.name, tap.control.name, GetParam());
+            fresh(row);
+            Harness& hh = h();
+            if (tap.given) tap.given(hh);
+            hh.runFrames(1);
+            hh.host.clearCalls();
+            hh.runtime.console.clear();
+            row.open(hh);
+            expectTimeline(row, row.opening, what + ", opening");
+            hh.runSeconds(1);  // at rest
+            hh.host.clearCalls();
+            hh.runtime.console.clear();
+            hh.runtime.sound().clearPlayed();
+
+            const Vec2 centre{hh.runtime.width() / 2.0f, hh.runtime.height() / 2.0f};
+            Vec2 point = tap.control.screenPoint.value_or(Vec2{});
+            if (tap.control.design) {
+                const Vec2 design = tap.control.design(hh);
+                point = {centre.x + design.x * s(), centre.y + design.y * s()};
+            }
+            if (tap.control.object) {
+                ObjectId o = tap.control.object(hh);
+                ASSERT_TRUE(o) << what << ": not on screen";
+                Vec2 p = hh.screenPos(o);
+                EXPECT_NEAR(p.x, point.x, 1e-3) << what << ": x";
+                EXPECT_NEAR(p.y, point.y, 1e-3) << what << ": y";
+                point = p;
+            }
+            hh.tapAt(point.x, point.y);
+            expectTimeline(row, tap.closing, what + ", closing");
+            hh.runSeconds(1);
+            EXPECT_EQ(hh.host.calls(), tap.calls) << what;
+            EXPECT_EQ(hh.runtime.console.lines(), tap.console) << what;
+            EXPECT_EQ(hh.runtime.sound().played(), tap.sounds) << what;
+            if (tap.closing.goneAt >= 0) {
+                EXPECT_EQ(hh.runtime.sched.liveTaskCount(), 0u) << what << ": a task outlived the popup";
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(MenuScale, PopupContract, ::testing::Values(1, 2),
+                         [](const ::testing::TestParamInfo<int>& info) { return fmt::format("x{}", info.param); });
+
+TEST(PopupContractRows, EveryRegisteredPopupHasARow) {
+    Harness h;
+    std::set<std::string> rows;
+    for (auto& r : popups()) rows.insert(r.rootTag);
+    // Every registered module that declares itself a popup.
+    for (const std::string& module : h.runtime.modules.names()) {
+        if (!h.runtime.modules.spec(module)->popup) continue;
+        EXPECT_TRUE(rows.count(module)) << module << " is a registered popup without a row in popups()";
+    }
+    EXPECT_TRUE(rows.count("HelpScreen"));
+}
+
+}  // namespace
+}  // namespace kap::test
