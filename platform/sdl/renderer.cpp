@@ -186,11 +186,15 @@ void Renderer::drawText(const Graphic& g, const DrawItem& item) {
     // The red variants of the fonts are the same face drawn red.
     if (t.style.font.size() > 4 && t.style.font.compare(t.style.font.size() - 4, 4, "_red") == 0)
         r = uint8_t(r * 232 / 255), gr = uint8_t(gr * 58 / 255), b = uint8_t(b * 48 / 255);
+    // Glyphs are drawn at the vertical scale and squeezed to the horizontal one, so a text on a popup's
+    // root folds with the box instead of standing out of it.
+    const float squeeze = sx / sy;
     for (size_t i = 0; i < layout.lines.size(); ++i) {
         if (layout.lines[i].empty()) continue;
         const TextLine* line = textLine(file, px, layout.lines[i]);
         if (!line) continue;
-        float lw = float(line->w);
+        float lw = float(line->w) * squeeze;
+        if (lw < 0.5f) continue;
         float x = t.style.align == TextAlign::Left    ? left
                   : t.style.align == TextAlign::Right ? left + boxW - lw
                                                        : left + (boxW - lw) / 2;
