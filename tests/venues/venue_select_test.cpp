@@ -220,6 +220,28 @@ TEST_F(VenueSelectTest, ZoneTapAsksForTheVenuePopupAndTheMapStaysListening) {
     EXPECT_TRUE(host.calls().empty());
 }
 
+TEST_F(VenueSelectTest, WithManyVenuesNoMapZoneTakesATapThroughAnOpenPopup) {
+    // Twelve venues on one spot under the popup's box: marker zones once ran 47 − i, in front of the
+    // popup's base of 40 from the eighth venue on, so a tap on the popup opened a second one.
+    std::vector<VenueData> venues;
+    for (int i = 0; i < 12; ++i) venues.push_back(venue(i, 240, 160, 0, 0));
+    host.setVenueTable(venues);
+    open();
+    host.clearCalls();
+    h.tapAt(240 + 10, 160 + 5);
+    EXPECT_EQ(host.calls(), (std::vector<std::string>{"showVenuePopup 11"})) << "the last venue's marker is in front";
+    h.runSeconds(1);
+    ObjectId popup = h.find("VenuePopup");
+    ASSERT_TRUE(popup);
+    host.clearCalls();
+    h.tapAt(240 + 10, 160 + 5);  // on the popup's box, over the markers: the popup closes, nothing opens
+    h.runSeconds(1);
+    EXPECT_TRUE(std::none_of(host.calls().begin(), host.calls().end(),
+                             [](const std::string& c) { return c.rfind("showVenuePopup", 0) == 0; }));
+    EXPECT_FALSE(h.find("VenuePopup"));
+    for (auto& m : markers()) EXPECT_GT(m.priority, 40) << m.frame;
+}
+
 TEST_F(VenueSelectTest, BoughtVenueSwapsItsMarkerAtOnceInPlaceWhileOthersStay) {
     host.setVenueTable({venue(0, 100, 100, 0, 0), venue(1, 250, 150, 500, 0), venue(2, 350, 80, 0, 20)});
     open();
