@@ -75,7 +75,7 @@ ReferenceHost::ReferenceHost(Runtime& runtime, const HostConfig& config) : rt_(r
         profile_.open(":memory:");
     }
     if (!config.dataDir.empty()) loadTexts(config.dataDir + "/texts.tsv");
-    if (!config.dataDir.empty()) venues_ = loadVenueTable(config.dataDir + "/venues.tsv", rt_.console);
+    if (!config.dataDir.empty()) venues_.load(config.dataDir + "/venues.tsv");
     // Keyed like any grant, so a new profile is given its starting coins once.
     if (profile_.created() && (config.startingGold > 0 || config.startingPlatinum > 0))
         profile_.creditGrant("starting-balance", config.startingGold, config.startingPlatinum);
@@ -84,7 +84,7 @@ ReferenceHost::ReferenceHost(Runtime& runtime, const HostConfig& config) : rt_(r
 ReferenceHost::~ReferenceHost() = default;
 
 bool ReferenceHost::called(const std::string& line) const {
-    return std::find(calls_.begin(), calls_.end(), line) != calls_.end();
+    return std::find(core_.calls.begin(), core_.calls.end(), line) != core_.calls.end();
 }
 
 void ReferenceHost::loadTexts(const std::string& file) {
@@ -224,7 +224,7 @@ void ReferenceHost::restartGame() {
     goldReward_ = platinumReward_ = goldEarned_ = platinumEarned_ = 0;
     rt_.scene.clear();  // the round starts afresh, without the menu that asked for it
 }
-int ReferenceHost::getLevelId() { return currentVenue_; }
+int ReferenceHost::getLevelId() { return venues_.current(); }
 
 // ---- Presentation ------------------------------------------------------------------------------
 
@@ -251,7 +251,7 @@ void ReferenceHost::sendPickupCollected(const std::string& kind, ObjectId object
 
 // ---- Coins -------------------------------------------------------------------------------------
 
-void ReferenceHost::currencyChanged() { rt_.sched.send(kGameReceiver, MsgUpdateStoreCurrency{}); }
+void ReferenceHost::currencyChanged() { core_.currencyChanged(); }
 
 double ReferenceHost::getGoldCoins() { return double(profile_.gold()); }
 double ReferenceHost::getPlatinumCoins() { return double(profile_.platinum()); }

@@ -1,6 +1,7 @@
 #pragma once
 // The reference game host: game data from files, the profile in SQLite, small bridges standing in for
-// the platform's services, and a call log that tests read.
+// the platform's services, and a call log that tests read. It is the one GameHost facade over services
+// per area (venues.h, ...), which share a HostCore (runtime, profile, call log).
 #include <map>
 #include <memory>
 #include <optional>
@@ -9,8 +10,9 @@
 #include <vector>
 
 #include "host/game_host.h"
+#include "host/reference/host_core.h"
 #include "host/reference/profile_store.h"
-#include "host/reference/venue_data.h"
+#include "host/reference/venues.h"
 
 namespace kap {
 
@@ -31,15 +33,15 @@ public:
     ~ReferenceHost() override;
 
     /// Every operation asked of the host, one line each ("loadMenu shop_menu").
-    const std::vector<std::string>& calls() const { return calls_; }
+    const std::vector<std::string>& calls() const { return core_.calls; }
     bool called(const std::string& line) const;
-    void clearCalls() { calls_.clear(); }
+    void clearCalls() { core_.calls.clear(); }
     ProfileStore& profile() { return profile_; }
     bool profileFallback() const { return profileFallback_; }
     void setText(const std::string& key, const std::string& text) { texts_[key] = text; }
     /// The venues as the data file gave them (list position = id).
-    const std::vector<VenueData>& venueTable() const { return venues_; }
-    void setVenueTable(std::vector<VenueData> venues) { venues_ = std::move(venues); }
+    const std::vector<VenueData>& venueTable() const { return venues_.table(); }
+    void setVenueTable(std::vector<VenueData> venues) { venues_.setTable(std::move(venues)); }
     /// Saves a venue's challenge state; winning it shows the venues that unlock after it.
     void setVenueChallenge(int venueId, bool unlocked, bool complete);
 
@@ -167,7 +169,7 @@ public:
 
 private:
     friend class PlayerFigure;
-    void log(const std::string& line) { calls_.push_back(line); }
+    void log(const std::string& line) { core_.log(line); }
     void startScreen(const std::string& op, Args args);
     /// Starts the menu's module; when there is none, back to the last menu that opened.
     bool startMenu(const std::string& menu);
@@ -175,9 +177,7 @@ private:
     void currencyChanged();
     std::optional<int64_t> coinAmount(const std::string& op, double amount);
     void pending(const std::string& op);
-    // Venues (venues.cpp)
-    const VenueData* venueData(int venueId, const char* op);
-    VenueInfo venueRecord(const VenueData& v);
+    int missionsCompleted(int venueId);
     // Player stats and fatigue (player_stats.cpp)
     StatInfo statInfo(int stat, bool inPlay);
     double ownStat(int stat);
@@ -187,16 +187,15 @@ private:
     Runtime& rt_;
     HostConfig config_;
     ProfileStore profile_;
+    HostCore core_{rt_, profile_, {}};
+    VenueService venues_{core_, [this](int venueId) { return missionsCompleted(venueId); }};
     bool profileFallback_ = false;
-    std::vector<std::string> calls_;
     std::string currentMenu_;  // the last menu that opened
     std::unordered_map<std::string, std::string> texts_;
     std::map<uint64_t, std::unique_ptr<PlayerFigure>> figures_;
-    std::vector<VenueData> venues_;
     // The current play
     double goldReward_ = 0, platinumReward_ = 0;
     double goldEarned_ = 0, platinumEarned_ = 0;
-    int currentVenue_ = 0;
     bool paused_ = false;
 };
 
