@@ -24,49 +24,6 @@ std::string describe(const Arg& a) {
 }
 }  // namespace
 
-/// The host's player figure: frames of "xml_resources/sprite_guy.xml" on the given object.
-class PlayerFigure : public PlayerAnim {
-public:
-    PlayerFigure(ReferenceHost& host, ObjectId obj) : host_(host), obj_(obj), gender_(host.getSelectedCharacter()) {}
-    ObjectId object() const override { return obj_; }
-    void setGender(int character) override {
-        gender_ = character == 1 ? 1 : 0;
-        remapPlayerAnim();
-    }
-    std::string getAnim() const override { return anim_; }
-    void setAnim(const std::string& name) override {
-        anim_ = name;
-        remapPlayerAnim();
-    }
-    void remapPlayerAnim() override {
-        auto& scene = host_.rt_.scene;
-        for (auto g : parts_) scene.removeGraphic(g);
-        parts_.clear();
-        static const char* kSheet = "xml_resources/sprite_guy.xml";
-        GraphicStyle st;
-        st.layer = Layer::OBJECTS;
-        st.priority = 50;
-        std::string body = std::string(gender_ == 1 ? "duduveda" : "kapwin") + "_" + anim_;
-        parts_.push_back(scene.addFrame(obj_, kSheet, body, st));
-        // Equipment worn shows as frames named after the category and item ("hat_2", "bat_0").
-        static const std::pair<int, const char*> kWorn[] = {{int(ItemCategory::HAT), "hat"}, {int(ItemCategory::BAT), "bat"}};
-        for (auto [category, prefix] : kWorn) {
-            auto id = host_.profile_.queryInt("SELECT item_id FROM items WHERE category = ? AND equipped = 1",
-                                              {std::to_string(category)});
-            if (!id) continue;
-            st.priority -= 1;
-            parts_.push_back(scene.addFrame(obj_, kSheet, fmt::format("{}_{}", prefix, *id), st));
-        }
-    }
-
-private:
-    ReferenceHost& host_;
-    ObjectId obj_;
-    int gender_;
-    std::string anim_ = "idle";
-    std::vector<GraphicId> parts_;
-};
-
 ReferenceHost::ReferenceHost(Runtime& runtime, const HostConfig& config) : rt_(runtime), config_(config) {
     if (!profile_.open(config.profilePath)) {
         // Play goes on with a fresh profile in memory; the file on disk is left exactly as it was.
@@ -296,17 +253,9 @@ double ReferenceHost::getPlatinumCoinsEarned() { return platinumEarned_; }
 
 // ---- Player ------------------------------------------------------------------------------------
 
-int ReferenceHost::getSelectedCharacter() { return profile_.setting("character", "0") == "1" ? 1 : 0; }
 void ReferenceHost::setSelectedCharacter(int character) {
     log(fmt::format("setSelectedCharacter {}", character));
     profile_.setSetting("character", character == 1 ? "1" : "0");
-}
-PlayerAnim* ReferenceHost::CastToPlayerAnim(ObjectId object) {
-    if (!rt_.scene.alive(object)) return nullptr;
-    std::erase_if(figures_, [&](auto& kv) { return !rt_.scene.alive(kv.second->object()); });
-    auto& slot = figures_[Receiver(object).bits()];
-    if (!slot) slot = std::make_unique<PlayerFigure>(*this, object);
-    return slot.get();
 }
 
 // ---- Settings ----------------------------------------------------------------------------------

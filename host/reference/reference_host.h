@@ -11,13 +11,13 @@
 
 #include "host/game_host.h"
 #include "host/reference/host_core.h"
+#include "host/reference/player.h"
 #include "host/reference/profile_store.h"
 #include "host/reference/venues.h"
 
 namespace kap {
 
 class Runtime;
-class PlayerFigure;
 
 struct HostConfig {
     std::string profilePath = ":memory:";
@@ -168,7 +168,6 @@ public:
     void sendTweet(const std::string& text, const std::string& imagePath) override;
 
 private:
-    friend class PlayerFigure;
     void log(const std::string& line) { core_.log(line); }
     void startScreen(const std::string& op, Args args);
     /// Starts the menu's module; when there is none, back to the last menu that opened.
@@ -178,21 +177,16 @@ private:
     std::optional<int64_t> coinAmount(const std::string& op, double amount);
     void pending(const std::string& op);
     int missionsCompleted(int venueId);
-    // Player stats and fatigue (player_stats.cpp)
-    StatInfo statInfo(int stat, bool inPlay);
-    double ownStat(int stat);
-    double equipmentStat(int stat);
-    double playerFatigue();
 
     Runtime& rt_;
     HostConfig config_;
     ProfileStore profile_;
     HostCore core_{rt_, profile_, {}};
     VenueService venues_{core_, [this](int venueId) { return missionsCompleted(venueId); }};
+    PlayerService player_{core_, [this](int category) { return getStoreItems(category); }};
     bool profileFallback_ = false;
     std::string currentMenu_;  // the last menu that opened
     std::unordered_map<std::string, std::string> texts_;
-    std::map<uint64_t, std::unique_ptr<PlayerFigure>> figures_;
     // The current play
     double goldReward_ = 0, platinumReward_ = 0;
     double goldEarned_ = 0, platinumEarned_ = 0;

@@ -1,0 +1,168 @@
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "host/reference/player.h"
+#include "host/reference/reference_host.h"
+
+namespace kap {
+
+namespace {
+struct StatKeys {
+    const char* name;     // localization key
+    const char* setting;  // profile key of the player's own value
+    double start;         // a new player's value
+};
+constexpr StatKeys kStats[] = {
+    {"STAT_CONTACT", "stat_contact", 30},
+    {"STAT_VISION", "stat_vision", 25},
+    {"STAT_POWER", "stat_power", 35},
+};
+}  // namespace
+
+/// The host's player figure: frames of "xml_resources/sprite_guy.xml" on the given object.
+class PlayerService::Figure : public PlayerAnim {
+public:
+    Figure(PlayerService& player, ObjectId obj) : player_(player), obj_(obj), gender_(player.character()) {}
+    ObjectId object() const override { return obj_; }
+    void setGender(int character) override {
+        gender_ = character == 1 ? 1 : 0;
+        remapPlayerAnim();
+    }
+    std::string getAnim() const override { return anim_; }
+    void setAnim(const std::string& name) override {
+        anim_ = name;
+        remapPlayerAnim();
+    }
+    void remapPlayerAnim() override {
+        auto& scene = player_.core_.rt.scene;
+        for (auto g : parts_) scene.removeGraphic(g);
+        parts_.clear();
+        static const char* kSheet = "xml_resources/sprite_guy.xml";
+        GraphicStyle st;
+        st.layer = Layer::OBJECTS;
+        st.priority = 50;
+        std::string body = std::string(gender_ == 1 ? "duduveda" : "kapwin") + "_" + anim_;
+        parts_.push_back(scene.addFrame(obj_, kSheet, body, st));
+        // Equipment worn shows as frames named after the category and item ("hat_2", "bat_0").
+        static const std::pair<int, const char*> kWorn[] = {{int(ItemCategory::HAT), "hat"}, {int(ItemCategory::BAT), "bat"}};
+        for (auto [category, prefix] : kWorn) {
+            auto id = player_.core_.profile.queryInt("SELECT item_id FROM items WHERE category = ? AND equipped = 1",
+                                                     {std::to_string(category)});
+            if (!id) continue;
+            st.priority -= 1;
+            parts_.push_back(scene.addFrame(obj_, kSheet, fmt::format("{}_{}", prefix, *id), st));
+        }
+    }
+
+private:
+    PlayerService& player_;
+    ObjectId obj_;
+    int gender_;
+    std::string anim_ = "idle";
+    std::vector<GraphicId> parts_;
+};
+
+PlayerService::PlayerService(HostCore& core, Catalogue catalogue) : core_(core), catalogue_(std::move(catalogue)) {}
+PlayerService::~PlayerService() = default;
+
+PlayerAnim* PlayerService::figure(ObjectId object) {
+    auto& scene = core_.rt.scene;
+    if (!scene.alive(object)) return nullptr;
+    std::erase_if(figures_, [&](auto& kv) { return !scene.alive(kv.second->object()); });
+    auto& slot = figures_[Receiver(object).bits()];
+    if (!slot) slot = std::make_unique<Figure>(*this, object);
+    return slot.get();
+}
+
+double PlayerService::ownStat(Stat stat) {
+    const StatKeys& k = kStats[stat];
+    std::string saved = core_.profile.setting(k.setting);
+    if (saved.empty()) return k.start;
+    try {
+        size_t used = 0;
+        double v = std::stod(saved, &used);
+        if (used == saved.size() && v >= 0 && v <= 100) return v;
+    } catch (...) {
+    }
+    core_.rt.console.print(fmt::format("Profile: {} '{}' is not a number from 0 to 100; using {}", k.setting, saved,
+                                  formatNumber(k.start)));
+    return k.start;
+}
+
+double PlayerService::equipmentStat(Stat stat) {
+    double bonus = 0;
+    for (auto [category, id] : core_.profile.equippedItems()) {
+        for (const StoreItem& item : catalogue_(category)) {
+            if (item.id_ != id) continue;
+            bonus += stat == Contact ? item.contact_ : stat == Vision ? item.vision_ : item.power_;
+            break;
+        }
+    }
+    return bonus;
+}
+
+// FIXME: fatigue is a saved fraction until the rest clock of the fatigue screens keeps it.
+double PlayerService::fatigue() {
+    std::string saved = core_.profile.setting("fatigue");
+    if (saved.empty()) return 0;
+    try {
+        size_t used = 0;
+        double v = std::stod(saved, &used);
+        if (used == saved.size() && v >= 0 && v <= 1) return v;
+    } catch (...) {
+    }
+    core_.rt.console.print("Profile: fatigue '" + saved + "' is not a fraction from 0 to 1; the player counts as rested");
+    return 0;
+}
+
+StatInfo PlayerService::stat(Stat stat, bool /*inPlay*/) {
+    StatInfo info;
+    info.statName_ = kStats[stat].name;
+    info.playerStat_ = ownStat(stat);
+    info.equipmentStat_ = equipmentStat(stat);
+    // FIXME: boosts come from the power-ups of a round in play; no round is played in this host yet.
+    info.statBoost_ = 0;
+    info.fatigue_ = fatigue();
+    return info;
+}
+
+// It hangs under the map's root, so it goes when the map does. A second call replaces the first.
+void PlayerService::showFatigue(float s, const std::string& label, const std::string& font) {
+    const int percent = int(std::lround(fatigue() * 100));
+    const std::string text = fmt::format("{}: {}%", label, percent);
+    core_.rt.console.print("Player fatigue " + std::to_string(percent) + "%");
+    auto& scene = core_.rt.scene;
+    scene.destroy(scene.find("PlayerFatigue"));
+    ObjectId map = scene.find("VenueSelect");
+    if (!map) return;
+    ObjectId display = scene.create("PlayerFatigue", map);
+    scene.setPosition(display, {75 * s, float(core_.rt.height()) - 92 * s});
+    TextStyle ts;
+    ts.font = font;
+    ts.scale = 0.4f * s;
+    ts.align = TextAlign::Centre;
+    ts.tint = percent > 0 ? 0xff8080ffu : 0xffffffffu;
+    GraphicStyle gs;
+    gs.layer = Layer::MAP;
+    gs.priority = 45;
+    scene.addText(display, text, ts, gs);
+}
+
+// ---- The facade ------------------------------------------------------------------------------------
+
+StatInfo ReferenceHost::getContactStatInfo(bool inPlay) { return player_.stat(PlayerService::Contact, inPlay); }
+StatInfo ReferenceHost::getVisionStatInfo(bool inPlay) { return player_.stat(PlayerService::Vision, inPlay); }
+StatInfo ReferenceHost::getPowerStatInfo(bool inPlay) { return player_.stat(PlayerService::Power, inPlay); }
+double ReferenceHost::playerTotalContact() { return player_.total(PlayerService::Contact); }
+double ReferenceHost::playerTotalVision() { return player_.total(PlayerService::Vision); }
+double ReferenceHost::playerTotalPower() { return player_.total(PlayerService::Power); }
+void ReferenceHost::sendPlayerFatigue() {
+    log("sendPlayerFatigue");
+    player_.showFatigue(float(menuScale()), getLocalizedText("FATIGUE_LABEL"), getDescriptionFont());
+}
+PlayerAnim* ReferenceHost::CastToPlayerAnim(ObjectId object) { return player_.figure(object); }
+int ReferenceHost::getSelectedCharacter() { return player_.character(); }
+
+}  // namespace kap
