@@ -38,6 +38,11 @@ public:
     /// The module started for each menu name and popup operation.
     std::map<std::string, std::string>& screenModules() { return screenModules_; }
     bool profileFallback() const { return profileFallback_; }
+    /// What the player is shown while progress is not being saved ("" while it is): the profile fell
+    /// back to one in memory, or writes are waiting for the profile to take them.
+    std::string profileNotice() const;
+    /// Writes again what the profile could not take (at most twice a second); the app calls it each frame.
+    void retryProfileWrites();
     void setText(const std::string& key, const std::string& text) { texts_[key] = text; }
     /// The venues as the data file gave them (list position = id).
     const std::vector<VenueData>& venueTable() const { return venues_; }
@@ -175,6 +180,7 @@ private:
     void currencyChanged();
     std::optional<int64_t> coinAmount(const std::string& op, double amount);
     void pending(const std::string& op);
+    bool profileWrite(const std::string& op, ProfileStore::Write w);
     // Venues (venues.cpp)
     const VenueData* venueData(int venueId, const char* op);
     VenueInfo venueRecord(const VenueData& v);
@@ -188,6 +194,7 @@ private:
     HostConfig config_;
     ProfileStore profile_;
     bool profileFallback_ = false;
+    std::string fallbackNotice_;
     std::vector<std::string> calls_;
     std::map<std::string, std::string> screenModules_;
     std::unordered_map<std::string, std::string> texts_;

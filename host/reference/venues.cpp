@@ -71,7 +71,8 @@ bool ReferenceHost::purchaseVenue(int venueId) {
         case ProfileStore::VenuePurchase::CannotPay: return false;
         case ProfileStore::VenuePurchase::Failed: break;
     }
-    rt_.console.print(fmt::format("purchaseVenue: the profile could not record venue {}; nothing charged", venueId));
+    rt_.console.print(fmt::format("purchaseVenue: the profile could not record venue {} ({}); nothing charged", venueId,
+                                  profile_.writeError()));
     return false;
 }
 
@@ -83,8 +84,7 @@ void ReferenceHost::setVenueChallenge(int venueId, bool unlocked, bool complete)
         return;
     }
     // A won challenge has been open.
-    if (!profile_.setVenueChallenge(venueId, unlocked || complete, complete))
-        rt_.console.print(fmt::format("setVenueChallenge: the profile could not record venue {}", venueId));
+    profileWrite("setVenueChallenge", profile_.setVenueChallenge(venueId, unlocked || complete, complete));
 }
 
 int ReferenceHost::allMissionsCompleted(int venueId) {
