@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <vector>
@@ -114,9 +115,15 @@ std::string ProfileStore::describeError(const std::string& path) const {
     switch (classify()) {
         case Problem::InUse: return "it is in use by another program";
         case Problem::DiskFull: return "the disk is full";
-        case Problem::ReadOnly:
-            if (path != ":memory:" && ::access(folderOf(path).c_str(), W_OK) != 0) return "its folder cannot be written";
+        case Problem::ReadOnly: {
+            if (path == ":memory:") return "it is read-only";
+            auto refused = [](const std::string& p) { return ::access(p.c_str(), W_OK) == 0 ? 0 : errno; };
+            const int folder = refused(folderOf(path)), own = exists(path) ? refused(path) : 0;
+            if (folder == EROFS || own == EROFS) return "it is on a read-only file system";
+            if (own != 0) return "it is read-only";
+            if (folder != 0) return "its folder cannot be written";
             return "it is read-only";
+        }
         case Problem::Damaged: return "it is damaged (" + lastMessage_ + ")";
         case Problem::CannotOpen: return "it cannot be opened (" + lastMessage_ + ")";
         default: return "disk error (" + lastMessage_ + ")";
@@ -189,8 +196,8 @@ bool ProfileStore::openDatabase(const std::string& path, int64_t startingGold, i
     exec("PRAGMA synchronous=FULL");
     exec("PRAGMA foreign_keys=ON");
     if (*version < schemaVersion()) {
-        if (!memory && queryText("PRAGMA journal_mode") != "wal" && queryText("PRAGMA journal_mode=WAL") != "wal")
-            return failHere("");
+        // Where WAL cannot be had, the default journal keeps the transactions as atomic.
+        if (!memory && queryText("PRAGMA journal_mode") != "wal") queryText("PRAGMA journal_mode=WAL");
         if (!migrate(startingGold, startingPlatinum)) {
             if (problem_ != Problem::None) return fail(problem_, error_);
             return failHere("");
