@@ -11,6 +11,7 @@
 #include "host/game_host.h"
 #include "host/reference/profile_store.h"
 #include "host/reference/venue_data.h"
+#include "runtime/console.h"
 
 namespace kap {
 
@@ -174,7 +175,7 @@ public:
 
 private:
     friend class PlayerFigure;
-    void log(const std::string& line) { calls_.push_back(line); }
+    void log(const std::string& line) { appendBounded(calls_, line); }
     void startScreen(const std::string& op, Args args);
     void loadTexts(const std::string& file);
     void currencyChanged();
