@@ -185,9 +185,11 @@ bool ProfileStore::openDatabase(const std::string& path, int64_t startingGold, i
     if (*version > schemaVersion())
         return fail(Problem::Newer, name + " was written by a newer version (schema " + std::to_string(*version) +
                                         ", this build knows " + std::to_string(schemaVersion()) + "); it was not changed");
-    auto tables = queryInt("SELECT count(*) FROM sqlite_master");
+    // Read with the version in one statement: another process may make the profile in between.
+    auto tables = queryInt("SELECT CASE WHEN user_version = 0 THEN (SELECT count(*) FROM sqlite_master) ELSE 0 END"
+                           " FROM pragma_user_version");
     if (!tables) return failHere("");
-    if (*version == 0 && *tables > 0)
+    if (*tables > 0)
         return fail(Problem::NotAProfile, name + " is a database of something else; it was not changed");
     if (!memory && sqlite3_db_readonly(db_, "main") == 1) {
         lastCode_ = SQLITE_READONLY;
@@ -216,6 +218,11 @@ bool ProfileStore::migrate(int64_t startingGold, int64_t startingPlatinum) {
         if (*version > schemaVersion()) {
             problem_ = Problem::Newer;
             error_ = "profile " + path_ + " was written by a newer version; it was not changed";
+            return false;
+        }
+        if (*version == 0 && queryInt("SELECT count(*) FROM sqlite_master").value_or(1) > 0) {
+            problem_ = Problem::NotAProfile;
+            error_ = "profile " + path_ + " is a database of something else; it was not changed";
             return false;
         }
         created_ = *version == 0;
