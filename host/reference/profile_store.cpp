@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <tuple>
 #include <vector>
 
 namespace kap {
@@ -264,9 +265,7 @@ bool ProfileStore::openCopy(const std::string& path) {
     db_ = nullptr;
     path_ = path;
     created_ = false;
-    pending_.clear();
-    pendingGrantIds_.clear();
-    pendingGold_ = pendingPlatinum_ = 0;
+    clearPending();
     // Read-only, and where even that needs a write (WAL in a folder that cannot be written), as immutable.
     for (const char* query : {"mode=ro", "immutable=1"}) {
         sqlite3* src = nullptr;
@@ -384,9 +383,7 @@ ProfileStore::Write ProfileStore::write(std::function<Write()> body, bool keep, 
         return result != Write::Failed;
     });
     if (committed) {
-        pending_.clear();
-        pendingGrantIds_.clear();
-        pendingGold_ = pendingPlatinum_ = 0;
+        clearPending();
         writeError_.clear();
         writeProblem_ = Problem::None;
         return result;
@@ -401,6 +398,15 @@ ProfileStore::Write ProfileStore::write(std::function<Write()> body, bool keep, 
     pendingGold_ += gold;
     pendingPlatinum_ += platinum;
     return Write::Pending;
+}
+
+void ProfileStore::clearPending() {
+    pending_.clear();
+    pendingGrantIds_.clear();
+    pendingSettings_.clear();
+    pendingTutorials_.clear();
+    pendingChallenges_.clear();
+    pendingGold_ = pendingPlatinum_ = 0;
 }
 
 bool ProfileStore::retryPending(bool now) {
@@ -507,6 +513,8 @@ ProfileStore::VenueState ProfileStore::venue(int venueId) {
         v.challengeUnlocked = sqlite3_column_int(st.s, 1) != 0;
         v.challengeComplete = sqlite3_column_int(st.s, 2) != 0;
     }
+    if (auto it = pendingChallenges_.find(venueId); it != pendingChallenges_.end())
+        std::tie(v.challengeUnlocked, v.challengeComplete) = it->second;
     return v;
 }
 
@@ -538,7 +546,7 @@ ProfileStore::VenuePurchase ProfileStore::purchaseVenue(int venueId, int64_t gol
 }
 
 ProfileStore::Write ProfileStore::setVenueChallenge(int venueId, bool unlocked, bool complete) {
-    return write(
+    Write w = write(
         [this, venueId, unlocked, complete] {
             return exec("INSERT INTO venues(venue_id, challenge_unlocked, challenge_complete) VALUES(?, ?, ?)"
                         " ON CONFLICT(venue_id) DO UPDATE SET challenge_unlocked = excluded.challenge_unlocked,"
@@ -548,14 +556,17 @@ ProfileStore::Write ProfileStore::setVenueChallenge(int venueId, bool unlocked, 
                        : Write::Failed;
         },
         true);
+    if (w == Write::Pending) pendingChallenges_[venueId] = {unlocked, complete};
+    return w;
 }
 
 std::string ProfileStore::setting(const std::string& key, const std::string& fallback) {
+    if (auto it = pendingSettings_.find(key); it != pendingSettings_.end()) return it->second;
     return queryText("SELECT value FROM settings WHERE key = ?", {key}).value_or(fallback);
 }
 
 ProfileStore::Write ProfileStore::setSetting(const std::string& key, const std::string& value) {
-    return write(
+    Write w = write(
         [this, key, value] {
             return exec("INSERT INTO settings VALUES(?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
                         {key, value})
@@ -563,19 +574,24 @@ ProfileStore::Write ProfileStore::setSetting(const std::string& key, const std::
                        : Write::Failed;
         },
         true);
+    if (w == Write::Pending) pendingSettings_[key] = value;
+    return w;
 }
 
 bool ProfileStore::tutorialSeen(const std::string& pageId) {
+    if (pendingTutorials_.count(pageId)) return true;
     return queryInt("SELECT 1 FROM tutorials_seen WHERE page_id = ?", {pageId}).has_value();
 }
 
 ProfileStore::Write ProfileStore::setTutorialSeen(const std::string& pageId) {
-    return write(
+    Write w = write(
         [this, pageId] {
             return exec("INSERT INTO tutorials_seen VALUES(?) ON CONFLICT DO NOTHING", {pageId}) ? Write::Done
                                                                                                  : Write::Failed;
         },
         true);
+    if (w == Write::Pending) pendingTutorials_.insert(pageId);
+    return w;
 }
 
 }  // namespace kap

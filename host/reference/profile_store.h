@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <set>
 #include <optional>
 #include <string>
 #include <utility>
@@ -135,6 +137,11 @@ private:
     std::string lastMessage_;
     std::vector<Pending> pending_;
     std::vector<std::string> pendingGrantIds_;
+    // Progress waiting to be written, so that reads show it meanwhile.
+    std::map<std::string, std::string> pendingSettings_;
+    std::set<std::string> pendingTutorials_;
+    std::map<int, std::pair<bool, bool>> pendingChallenges_;  // venue id: unlocked, complete
+    void clearPending();
     int64_t pendingGold_ = 0, pendingPlatinum_ = 0;
     std::chrono::steady_clock::time_point nextRetry_{};
     std::chrono::milliseconds writeWait_{40};

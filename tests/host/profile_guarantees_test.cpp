@@ -194,6 +194,9 @@ TEST_F(ProfileGuaranteeTest, WhileAnotherProcessHoldsTheLockCreditsArePendingAnd
     EXPECT_EQ(h.host.profile().creditGrant("grant-1", 0, 4), Write::Pending);  // still credited once
     EXPECT_FALSE(h.host.convertPlatinumToGold(1, 100));
     h.host.toggleSound();
+    EXPECT_EQ(h.host.isSoundOn(), 0);  // shown as asked while it waits
+    h.host.setTutorialComplete("main_01");
+    EXPECT_TRUE(h.host.tutorialComplete("main_01"));
     // Each write waits a few frames at most, not the seconds a freeze would be.
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1500));
     EXPECT_TRUE(consoleHas(h, "addGoldCoins: the profile could not be written (it is in use by another program); kept"));
@@ -204,14 +207,14 @@ TEST_F(ProfileGuaranteeTest, WhileAnotherProcessHoldsTheLockCreditsArePendingAnd
     EXPECT_EQ(h.host.getGoldRewardCoinsEarned(), 30);
     EXPECT_EQ(h.host.profileNotice(), "Not saved yet: the profile is in use; retrying");
     h.host.retryProfileWrites();
-    EXPECT_EQ(h.host.profile().pendingWrites(), 4u);
+    EXPECT_EQ(h.host.profile().pendingWrites(), 5u);
 
     ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(other);
     h.host.retryProfileWrites();
     EXPECT_EQ(h.host.profile().pendingWrites(), 0u);
     EXPECT_EQ(h.host.profileNotice(), "");
-    EXPECT_TRUE(consoleHas(h, "Profile: 4 changes kept until it could take them are saved"));
+    EXPECT_TRUE(consoleHas(h, "Profile: 5 changes kept until it could take them are saved"));
     EXPECT_TRUE(h.host.convertPlatinumToGold(1, 100));
 
     ProfileStore p;
@@ -221,6 +224,7 @@ TEST_F(ProfileGuaranteeTest, WhileAnotherProcessHoldsTheLockCreditsArePendingAnd
     EXPECT_EQ(p.auditError(), "");
     EXPECT_EQ(p.queryInt("SELECT count(*) FROM grants WHERE txn_id = 'grant-1'"), 1);
     EXPECT_EQ(p.setting("sound"), "0");
+    EXPECT_TRUE(p.tutorialSeen("main_01"));
     EXPECT_EQ(p.setting("other"), "x");
 }
 
