@@ -22,7 +22,12 @@ std::string dataDir() {
         std::filesystem::path tmp = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
         auto d = tmp / ("kap_fuzz_tsv_" + std::to_string(::getpid()));
         std::filesystem::create_directories(d);
-        return d.string();
+        static const std::string made = d.string();
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(made, ec);
+        });
+        return made;
     }();
     return dir;
 }
