@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -28,6 +29,7 @@ constexpr int64_t kGrantGold = 200, kGrantPlatinum = 2, kVenuePrice = 100, kSpen
 /// The child: opens (making it when there is none) and works on the profile until it is killed,
 /// saying which operation ids were written.
 int workOnProfile(Child& c, const std::string& file, int round) {
+    c.say("started");
     ProfileStore p;
     if (!p.open(file, kStartGold, kStartPlatinum)) {
         c.say("error " + p.error());
@@ -133,6 +135,17 @@ TEST(ProfileKillTest, KilledAtRandomMomentsTheProfileKeepsEveryAcknowledgedChang
     const fs::path file = dir / "profile.db";
     fs::create_directories(dir);
     std::mt19937 rng(20261224);
+    // How long making a profile takes here (sanitizers and disks differ): kills in fresh rounds are spread
+    // over about twice that, so that many land while the profile is being made.
+    double makeSeconds = 1;
+    for (int i = 0; i < 3; ++i) {
+        for (const char* ext : {"", "-wal", "-shm", "-journal"}) fs::remove(file.string() + ext);
+        Child child([&](Child& c) { return workOnProfile(c, file.string(), -1 - i); });
+        ASSERT_EQ(child.readLine(), "started");
+        auto t0 = std::chrono::steady_clock::now();
+        ASSERT_EQ(child.readLine(), "opened");
+        makeSeconds = std::min(makeSeconds, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
     std::set<std::string> acknowledged;
     int kills = 0, creationKills = 0, created = 0;
     size_t writes = 0;
@@ -147,7 +160,9 @@ TEST(ProfileKillTest, KilledAtRandomMomentsTheProfileKeepsEveryAcknowledgedChang
         }
         Child child([&](Child& c) { return workOnProfile(c, file.string(), round); });
         ASSERT_TRUE(child.started());
-        std::uniform_int_distribution<int> micros(0, fresh ? 4000 : 20000);
+        // The moment is counted from the child's start, not from the fork, which sanitizers make slow.
+        ASSERT_EQ(child.readLine(), "started");
+        std::uniform_int_distribution<int> micros(0, fresh ? int(2e6 * makeSeconds) + 200 : 20000);
         std::this_thread::sleep_for(std::chrono::microseconds(micros(rng)));
         child.kill();
         int status = child.wait();
@@ -165,11 +180,12 @@ TEST(ProfileKillTest, KilledAtRandomMomentsTheProfileKeepsEveryAcknowledgedChang
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("kill test: %d kills (%d before the profile was made, %d fresh profiles made), %zu acknowledged "
-                "writes, %.1f s\n",
-                kills, creationKills, created, writes, seconds);
+                "writes, %.1f s (making a profile takes %.1f ms here)\n",
+                kills, creationKills, created, writes, seconds, makeSeconds * 1e3);
     RecordProperty("kills", kills);
     RecordProperty("creation_kills", creationKills);
     EXPECT_GT(creationKills, 0) << "no kill landed before the profile was made";
+    EXPECT_GT(created, 0) << "no fresh profile was made before its kill";
     EXPECT_GT(writes, size_t(rounds)) << "the child hardly wrote anything before its kills";
     fs::remove_all(dir);
 }

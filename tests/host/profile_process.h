@@ -67,9 +67,22 @@ public:
         status_ = WIFEXITED(st) ? WEXITSTATUS(st) : WIFSIGNALED(st) ? -WTERMSIG(st) : -1;
         return status_;
     }
-    /// Every line the child wrote (call after wait).
+    /// In the parent: waits for the child's next line (and returns it; "" when the child ended first).
+    std::string readLine() {
+        size_t nl;
+        char buf[4096];
+        while ((nl = pendingText_.find('\n')) == std::string::npos) {
+            ssize_t n = ::read(in_, buf, sizeof buf);
+            if (n <= 0) return "";
+            pendingText_.append(buf, size_t(n));
+        }
+        std::string line = pendingText_.substr(0, nl);
+        pendingText_.erase(0, nl + 1);
+        return line;
+    }
+    /// Every line the child wrote that readLine has not returned (call after wait).
     std::vector<std::string> lines() {
-        std::string all;
+        std::string all = std::move(pendingText_);
         char buf[4096];
         ssize_t n;
         while ((n = ::read(in_, buf, sizeof buf)) > 0) all.append(buf, size_t(n));
@@ -85,6 +98,7 @@ private:
     int in_ = -1, out_ = -1;
     bool waited_ = false;
     int status_ = 0;
+    std::string pendingText_;
 };
 
 /// Mounts a tmpfs of `kib` KiB at `dir` in a mount namespace of the calling process's own. Returns ""
