@@ -5,7 +5,7 @@
 #   ./kap.sh asan                   the test suite under AddressSanitizer and UndefinedBehaviorSanitizer
 #   ./kap.sh bench                  the benchmarks
 #   ./kap.sh fuzz [SECONDS]         each libFuzzer harness of fuzz/ for SECONDS (default 20), from its seed corpus
-#   ./kap.sh monkey [PASSES]        random taps and drags over every screen under ASan + UBSan (default 300 passes)
+#   ./kap.sh monkey [PASSES]        random taps and drags over every screen under ASan + UBSan (default 1500 passes)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -85,7 +85,7 @@ case "$cmd" in
     monkey)
         build asan
         export SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy
-        KAP_MONKEY_PASSES=${1:-300} ./build/asan/tests/kap_tests --gtest_filter='Monkey*'
+        KAP_MONKEY_PASSES=${1:-1500} ./build/asan/tests/kap_tests --gtest_filter='Monkey*'
         ;;
     *)
         echo "usage: $0 run|test|asan|bench|fuzz|monkey" >&2

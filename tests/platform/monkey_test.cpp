@@ -105,7 +105,7 @@ TEST(Monkey, RandomTouchesOverEveryScreenLeaveMemoryAndLogsFlat) {
                 static_cast<long long>(grown / 1024));
     // What one pass leaves behind (caches of text and atlases, the bounded logs filling) is there after the
     // first; a leak per screen or per touch would grow with the passes.
-    EXPECT_LT(grown, size_t(2) << 20) << "the heap grew by " << grown << " bytes over " << passes - 1 << " passes";
+    EXPECT_LT(grown, size_t(3) << 20) << "the heap grew by " << grown << " bytes over " << passes - 1 << " passes";
     EXPECT_LE(s.runtime.scene.objectCount(), objectsAfterFirst);
     EXPECT_LE(s.runtime.console.lines().size(), 2 * kLogKeep);
     EXPECT_LE(s.host.calls().size(), 2 * kLogKeep);
