@@ -1,6 +1,9 @@
 // The app's notice that progress is not being saved: drawn along the bottom of the screen over every
 // screen, back after the scene is cleared, absent while the profile saves.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <chrono>
 
 #include <filesystem>
 #include <fstream>
@@ -59,6 +62,34 @@ TEST(ProfileNoticeTest, AProfileThatCannotBeSavedShowsANoticeOverEveryScreen) {
     }
     std::ifstream in(dir / "profile.db");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "x");
+    fs::remove_all(dir);
+}
+
+TEST(ProfileNoticeTest, WritesKeptWhileAnotherProgramHoldsTheProfileAreRetriedFrameByFrame) {
+    const fs::path dir = fs::temp_directory_path() / ("kap_notice_busy_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    auto config = app::defaultSessionConfig();
+    config.profilePath = (dir / "profile.db").string();
+    { Session first(config); }
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(config.profilePath.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; DELETE FROM settings;", nullptr, nullptr, nullptr), SQLITE_OK);
+    {
+        Session s(config);
+        s.host.profile().retryInterval = std::chrono::milliseconds(0);
+        s.host.loadMenu("main_menu");
+        s.host.addGoldCoins(25);
+        s.step();
+        EXPECT_EQ(noticeTexts(s).front(), "Not saved yet: the profile is in use; retrying");
+        s.steps(3);  // retried, still held
+        EXPECT_EQ(s.host.profile().pendingWrites(), 1u);
+        ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        s.step();
+        EXPECT_EQ(s.host.profile().pendingWrites(), 0u);
+        EXPECT_FALSE(s.runtime.scene.find(Session::kProfileNoticeTag));
+        EXPECT_EQ(s.host.getGoldCoins(), 625);
+    }
+    sqlite3_close(other);
     fs::remove_all(dir);
 }
 
