@@ -147,6 +147,7 @@ bool ProfileStore::open(const std::string& path, int64_t startingGold, int64_t s
     created_ = false;
     lastCode_ = 0;
     lastMessage_.clear();
+    clearPending();
     if (!openDatabase(path, startingGold, startingPlatinum)) return false;
     setWriteWait(writeWait_);
     return true;
