@@ -71,13 +71,25 @@ bool splitWords(const std::string& line, std::vector<std::string>& words) {
     return true;
 }
 
+// A script runs at most ten hours of frames; screens take numbers that fit an int with room to spare.
+constexpr double kMaxFrame = 10 * 3600 * 60;
+constexpr double kMaxStartNumber = 1e9;
+
 std::string checkCommand(const ScriptCommand& c) {
     const auto& a = c.args;
     float x, y;
     int frames;
     auto count = [&](size_t lo, size_t hi) { return a.size() >= lo && a.size() <= hi; };
     if (c.verb == "menu") return count(1, 1) ? "" : "menu needs a menu name";
-    if (c.verb == "start") return count(1, 64) ? "" : "start needs a module name";
+    if (c.verb == "start") {
+        if (!count(1, 64)) return "start needs a module name";
+        for (size_t i = 1; i < a.size(); ++i) {
+            double v = 0;
+            if (a[i].front() != '"' && parseNumber(a[i], v) && std::fabs(v) > kMaxStartNumber)
+                return fmt::format("start's numbers must be between -{0:.0f} and {0:.0f} (got {1})", kMaxStartNumber, a[i]);
+        }
+        return "";
+    }
     if (c.verb == "wait") return count(1, 1) && parseDuration(a[0], frames) ? "" : "wait needs seconds (1.5s) or frames (30)";
     if (c.verb == "tap") return count(1, 1) ? "" : "tap needs a tag or a point X,Y";
     if (c.verb == "press" || c.verb == "move" || c.verb == "release")
@@ -117,6 +129,10 @@ std::optional<Script> parseScript(const std::string& text, std::string& error) {
             double f = 0;
             if (!parseNumber(words[0].substr(1), f) || f < 0 || f != std::floor(f) || words.size() < 2) {
                 error = fmt::format("line {}: '@' needs a frame number and a command", n);
+                return std::nullopt;
+            }
+            if (f > kMaxFrame) {
+                error = fmt::format("line {}: '@' frame numbers go up to {:.0f} (ten hours)", n, kMaxFrame);
                 return std::nullopt;
             }
             c.atFrame = uint64_t(f);

@@ -52,6 +52,42 @@ Session::Session(const SessionConfig& config)
 
 Session::~Session() { setGame(nullptr); }
 
+void Session::keepProfileNotice() {
+    host.retryProfileWrites();
+    const std::string notice = host.profileNotice();
+    Scene& scene = runtime.scene;
+    ObjectId shown = scene.find(kProfileNoticeTag);
+    if (notice.empty()) {
+        if (shown) scene.destroy(shown);
+        noticeShown_.clear();
+        return;
+    }
+    // Screens clear the scene when they change: the notice comes back on the next frame.
+    if (!shown) {
+        shown = scene.create(kProfileNoticeTag);
+        const float s = float(host.menuScale());
+        scene.setPosition(shown, {float(runtime.width()) / 2, float(runtime.height()) - 12 * s});
+        TextStyle text;
+        text.font = "vorlan_font_plain";
+        text.scale = 0.55f * s;
+        GraphicStyle style;
+        style.layer = Layer::POPUP;
+        style.priority = -100000;  // in front of every popup
+        text.tint = 0x000000ffu;
+        style.offset = {1.5f * s, 1.5f * s};
+        noticeShadow_ = scene.addText(shown, notice, text, style);
+        text.tint = 0xffd23cffu;
+        style.offset = {0, 0};
+        style.priority -= 1;
+        noticeText_ = scene.addText(shown, notice, text, style);
+        noticeShown_ = notice;
+    } else if (notice != noticeShown_) {
+        scene.setText(noticeText_, notice);
+        scene.setText(noticeShadow_, notice);
+        noticeShown_ = notice;
+    }
+}
+
 std::optional<std::pair<int, int>> parseSize(const std::string& text) {
     std::istringstream in(text);
     int w = 0, h = 0;

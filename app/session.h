@@ -34,7 +34,10 @@ public:
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    void step() { runtime.frame(kDt); }
+    void step() {
+        runtime.frame(kDt);
+        keepProfileNotice();
+    }
     void steps(int n) {
         for (int i = 0; i < n; ++i) step();
     }
@@ -43,6 +46,15 @@ public:
 
     Runtime runtime;
     ReferenceHost host;
+
+    /// Tag of the line shown along the bottom of the screen while progress is not being saved.
+    static constexpr const char* kProfileNoticeTag = "profileNotice";
+
+private:
+    /// Retries the profile's pending writes and shows, updates or takes away the notice.
+    void keepProfileNotice();
+    std::string noticeShown_;
+    GraphicId noticeText_, noticeShadow_;
 };
 
 /// Parses "WxH" (both 16..8192).

@@ -142,7 +142,7 @@ const AnimFile* AnimLibrary::file(std::string_view name) {
     std::optional<AnimFile> result;
     std::string path = assets_.resolve(name);
     if (path.empty()) {
-        console_.print("Animation " + key + ": file not found");
+        console_.print("Animation " + key + (Assets::isAssetName(name) ? ": file not found" : ": not an asset name (it leaves the asset folders)"));
     } else {
         std::ifstream in(path, std::ios::binary);
         std::stringstream ss;

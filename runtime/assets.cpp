@@ -2,6 +2,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <sstream>
@@ -16,15 +17,61 @@ static bool isFile(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::string Assets::resolve(std::string_view name) const {
+bool Assets::isAssetName(std::string_view name) {
+    if (name.empty() || name.front() == '/' || name.find('\0') != std::string_view::npos ||
+        name.find('\\') != std::string_view::npos)
+        return false;
+    for (size_t start = 0; start <= name.size();) {
+        size_t end = std::min(name.find('/', start), name.size());
+        if (name.substr(start, end - start) == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+std::string Assets::resolveIn(std::string_view name, std::string* foundIn) const {
+    if (!isAssetName(name)) return {};
     std::string n(name);
     for (const auto& root : roots_) {
         std::string p = root + "/" + n;
-        if (isFile(p)) return p;
-        if (isFile(p + ".png")) return p + ".png";
+        std::string found = isFile(p) ? p : isFile(p + ".png") ? p + ".png" : "";
+        if (found.empty()) continue;
+        if (foundIn) *foundIn = root;
+        return found;
     }
     return {};
 }
+
+std::string Assets::resolve(std::string_view name) const { return resolveIn(name, nullptr); }
+
+namespace {
+/// What a console line says of a name that is missing: the same for every name outside the asset
+/// folders, whether or not a file is there.
+std::string missing(std::string_view name) {
+    return Assets::isAssetName(name) ? "file not found" : "not an asset name (it leaves the asset folders)";
+}
+
+/// The asset name of an atlas image: `image` taken relative to the folder of the sheet's name, which
+/// must stay inside the asset folders ("" when it does not).
+std::string atlasImageName(std::string_view sheet, const std::string& image) {
+    if (image.empty() || image.front() == '/') return {};
+    std::string sheetDir(sheet.substr(0, sheet.find_last_of('/') == std::string_view::npos ? 0 : sheet.find_last_of('/')));
+    std::string joined = sheetDir.empty() ? image : sheetDir + "/" + image;
+    // Fold "." and "dir/.." parts; a ".." that climbs out of the root stays and is refused.
+    std::vector<std::string> parts;
+    for (size_t start = 0; start <= joined.size();) {
+        size_t end = std::min(joined.find('/', start), joined.size());
+        std::string part = joined.substr(start, end - start);
+        start = end + 1;
+        if (part.empty() || part == ".") continue;
+        if (part == ".." && !parts.empty() && parts.back() != "..") parts.pop_back();
+        else parts.push_back(part);
+    }
+    std::string name;
+    for (auto& p : parts) name += (name.empty() ? "" : "/") + p;
+    return Assets::isAssetName(name) ? name : "";
+}
+}  // namespace
 
 static std::string stripPng(std::string name) {
     if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0) name.resize(name.size() - 4);
@@ -49,6 +96,11 @@ std::optional<Atlas> Assets::parseAtlas(std::string_view xml, const std::string&
         error = "TextureAtlas has no imagePath";
         return std::nullopt;
     }
+    if (image.find('\0') != std::string::npos) {
+        error = "TextureAtlas imagePath has a NUL";
+        return std::nullopt;
+    }
+    atlas.imageName = image;
     atlas.imagePath = dir.empty() ? image : dir + "/" + image;
     for (auto sub : root.children("SubTexture")) {
         std::string name = sub.attribute("name").as_string();
@@ -80,16 +132,25 @@ const Atlas* Assets::atlas(std::string_view sheet) {
     auto it = atlases_.find(key);
     if (it != atlases_.end()) return it->second ? &*it->second : nullptr;
     std::optional<Atlas> result;
-    std::string file = resolve(sheet);
+    std::string root;
+    std::string file = resolveIn(sheet, &root);
     if (file.empty()) {
-        console_.print("Atlas " + key + ": file not found");
+        console_.print("Atlas " + key + ": " + missing(sheet));
     } else {
         std::ifstream in(file, std::ios::binary);
         std::stringstream ss;
         ss << in.rdbuf();
         std::string error;
         result = parseAtlas(ss.str(), file.substr(0, file.find_last_of('/')), error);
-        if (!result) console_.print("Atlas " + key + ": " + error);
+        if (!result) {
+            console_.print("Atlas " + key + ": " + error);
+        } else if (std::string image = atlasImageName(sheet, result->imageName); image.empty()) {
+            // The image is drawn from the root the atlas came from, and from nowhere outside it.
+            console_.print("Atlas " + key + ": imagePath '" + result->imageName + "' leaves the asset folders");
+            result.reset();
+        } else {
+            result->imagePath = root + "/" + image;
+        }
     }
     auto& slot = atlases_[key] = std::move(result);
     return slot ? &*slot : nullptr;
@@ -142,7 +203,7 @@ std::optional<ImageSize> Assets::imageSize(std::string_view image) {
     std::optional<ImageSize> result;
     std::string file = resolve(image);
     if (file.empty()) {
-        console_.print("Image " + key + ": file not found");
+        console_.print("Image " + key + ": " + missing(image));
     } else {
         std::string error;
         result = readPngSize(file, error);

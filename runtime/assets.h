@@ -19,6 +19,7 @@ struct AtlasFrame {
 
 struct Atlas {
     std::string imagePath;  // full path of the atlas image
+    std::string imageName;  // the imagePath attribute as written, relative to the atlas
     std::unordered_map<std::string, AtlasFrame> frames;
 };
 
@@ -34,8 +35,12 @@ public:
     void addRoot(const std::string& dir) { roots_.push_back(dir); }
     const std::vector<std::string>& roots() const { return roots_; }
 
-    /// The file behind an asset name ("" when missing); image names may omit ".png".
+    /// The file behind an asset name ("" when missing, or when the name is not an asset name); image
+    /// names may omit ".png".
     std::string resolve(std::string_view name) const;
+    /// A name that stays inside the asset folders: relative, no ".." part, no backslash or NUL. Names
+    /// from data that are not are refused before the file system is asked about them.
+    static bool isAssetName(std::string_view name);
 
     /// Loads (once) and returns an atlas; a missing or malformed one gives one console line and nullptr.
     const Atlas* atlas(std::string_view sheet);
@@ -47,6 +52,8 @@ public:
     static std::optional<ImageSize> readPngSize(const std::string& file, std::string& error);
 
 private:
+    /// resolve, also giving the root the file was found under.
+    std::string resolveIn(std::string_view name, std::string* root) const;
     Console& console_;
     std::vector<std::string> roots_;
     std::unordered_map<std::string, std::optional<Atlas>> atlases_;

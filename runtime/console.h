@@ -1,16 +1,28 @@
 #pragma once
 // Diagnostic lines and sound playback: runtime services that backends implement or record.
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 namespace kap {
 
-/// Diagnostic lines; kept for tests and optionally echoed to stdout.
+/// How many entries a log keeps at least: the newest `kLogKeep` to `2 * kLogKeep`, so that a long run
+/// holds a bounded amount however much it prints.
+inline constexpr size_t kLogKeep = 4096;
+
+/// Appends to a log, first dropping its oldest half when it is full (amortised constant time).
+template <class T>
+void appendBounded(std::vector<T>& log, T entry, size_t keep = kLogKeep) {
+    if (log.size() >= 2 * keep) log.erase(log.begin(), log.begin() + std::ptrdiff_t(log.size() - keep));
+    log.push_back(std::move(entry));
+}
+
+/// Diagnostic lines; the newest kept for tests and optionally echoed to stdout.
 class Console {
 public:
     void print(const std::string& line) {
-        lines_.push_back(line);
+        appendBounded(lines_, line);
         if (echo_) std::printf("%s\n", line.c_str());
     }
     const std::vector<std::string>& lines() const { return lines_; }
@@ -31,7 +43,7 @@ private:
 class SoundPlayer {
 public:
     virtual ~SoundPlayer() = default;
-    virtual void play(const std::string& path) { played_.push_back(path); }
+    virtual void play(const std::string& path) { appendBounded(played_, path); }
     const std::vector<std::string>& played() const { return played_; }
     void clearPlayed() { played_.clear(); }
 

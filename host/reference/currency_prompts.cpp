@@ -35,8 +35,15 @@ bool ReferenceHost::convertPlatinumToGold(double platinum, double gold) {
         rt_.console.print("convertPlatinumToGold: amounts must be whole numbers of coins above 0; nothing converted");
         return false;
     }
+    // The host owns the rate (that of its not-enough-gold offer); a caller's other pair is refused.
+    if (gold != platinum * double(kGoldPerPlatinum)) {
+        rt_.console.print(fmt::format("convertPlatinumToGold: {} platinum buys {} gold, not {}; nothing converted",
+                                      formatNumber(platinum), formatNumber(platinum * double(kGoldPerPlatinum)),
+                                      formatNumber(gold)));
+        return false;
+    }
     // One transaction: the platinum is taken and the gold added together, or neither.
-    if (!profile_.changeCoins(int64_t(gold), -int64_t(platinum))) return false;
+    if (!profileWrite("convertPlatinumToGold", profile_.convert(int64_t(platinum), int64_t(gold)))) return false;
     currencyChanged();
     return true;
 }

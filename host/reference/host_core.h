@@ -16,8 +16,23 @@ struct HostCore {
     ProfileStore& profile;
     std::vector<std::string> calls;
 
-    /// One line of the call log ("purchaseVenue 2").
-    void log(const std::string& line) { calls.push_back(line); }
+    /// One line of the call log ("purchaseVenue 2"), the newest kept within a bound.
+    void log(const std::string& line) { appendBounded(calls, line); }
+    /// Reports a profile write that did not go through; true when it is done or kept to be saved later.
+    bool write(const std::string& op, ProfileStore::Write w) {
+        switch (w) {
+            case ProfileStore::Write::Done: return true;
+            case ProfileStore::Write::Pending:
+                rt.console.print(op + ": the profile could not be written (" + profile.writeError() + "); kept to save when it can");
+                return true;
+            case ProfileStore::Write::Failed:
+                rt.console.print(op + ": the profile could not be written (" + profile.writeError() + "); nothing changed");
+                return false;
+            case ProfileStore::Write::Refused:
+            case ProfileStore::Write::Duplicate: break;
+        }
+        return false;
+    }
     /// The balance changed: every open currency row refreshes.
     void currencyChanged() { rt.sched.send(kGameReceiver, MsgUpdateStoreCurrency{}); }
 };

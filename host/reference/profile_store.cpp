@@ -1,7 +1,13 @@
 #include "host/reference/profile_store.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <tuple>
 #include <vector>
 
 namespace kap {
@@ -20,12 +26,50 @@ const std::vector<const char*> kMigrations = {
     "CREATE TABLE settings(key TEXT PRIMARY KEY, value TEXT NOT NULL);"
     "CREATE TABLE tutorials_seen(page_id TEXT PRIMARY KEY);"
     "CREATE TABLE grants(txn_id TEXT PRIMARY KEY, gold INTEGER NOT NULL, platinum INTEGER NOT NULL);",
+    // 2: the ledger, one row per change of coins; what the wallet held before it is its first row
+    "CREATE TABLE ledger(seq INTEGER PRIMARY KEY AUTOINCREMENT, gold INTEGER NOT NULL, platinum INTEGER NOT NULL,"
+    "  reason TEXT NOT NULL, source TEXT);"
+    "CREATE INDEX ledger_source ON ledger(source) WHERE source IS NOT NULL;"
+    "CREATE TRIGGER ledger_no_update BEFORE UPDATE ON ledger BEGIN SELECT RAISE(ABORT, 'the ledger is append-only'); END;"
+    "CREATE TRIGGER ledger_no_delete BEFORE DELETE ON ledger BEGIN SELECT RAISE(ABORT, 'the ledger is append-only'); END;"
+    "INSERT INTO ledger(gold, platinum, reason) SELECT gold, platinum, 'balance before the ledger' FROM wallet"
+    "  WHERE gold <> 0 OR platinum <> 0;",
 };
+
+// Balances stay well inside the integers SQLite keeps exactly (beyond 2^63 it turns sums into reals).
+constexpr int64_t kMaxBalance = 4'000'000'000'000'000'000;
+constexpr std::chrono::milliseconds kOpenWait{2000};
 
 struct Stmt {
     sqlite3_stmt* s = nullptr;
     ~Stmt() { sqlite3_finalize(s); }
 };
+
+std::string folderOf(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool exists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+/// "file:" URI of a path, for opening with query parameters.
+std::string fileUri(const std::string& path, const char* query) {
+    std::string uri = "file:";
+    for (unsigned char c : path) {
+        if (c == '%' || c == '?' || c == '#' || c < 0x20) {
+            static const char* hex = "0123456789abcdef";
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 15];
+        } else {
+            uri += char(c);
+        }
+    }
+    return uri + "?" + query;
+}
 }  // namespace
 
 ProfileStore::~ProfileStore() {
@@ -34,49 +78,231 @@ ProfileStore::~ProfileStore() {
 
 int ProfileStore::schemaVersion() { return int(kMigrations.size()); }
 
-bool ProfileStore::fail(const std::string& why) {
+bool ProfileStore::fail(Problem problem, const std::string& why) {
+    problem_ = problem;
     error_ = why;
     if (db_) sqlite3_close(db_);
     db_ = nullptr;
     return false;
 }
 
-bool ProfileStore::open(const std::string& path) {
+void ProfileStore::noteError() {
+    lastCode_ = db_ ? sqlite3_extended_errcode(db_) : SQLITE_CANTOPEN;
+    lastMessage_ = db_ ? sqlite3_errmsg(db_) : "cannot open";
+}
+
+ProfileStore::Problem ProfileStore::classify() const {
+    const bool memory = path_ == ":memory:";
+    switch (lastCode_ & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED: return Problem::InUse;
+        case SQLITE_FULL: return Problem::DiskFull;
+        case SQLITE_READONLY: return Problem::ReadOnly;
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB: return Problem::Damaged;
+        case SQLITE_IOERR:
+        case SQLITE_CANTOPEN:
+            // A folder or file that cannot be written shows as a failure to open or write the journal.
+            if (!memory && (::access(folderOf(path_).c_str(), W_OK) != 0 ||
+                            (exists(path_) && ::access(path_.c_str(), W_OK) != 0)))
+                return Problem::ReadOnly;
+            return (lastCode_ & 0xff) == SQLITE_IOERR ? Problem::DiskError : Problem::CannotOpen;
+        case SQLITE_OK: return Problem::Damaged;  // our own finding, such as a missing wallet
+        default: return Problem::DiskError;
+    }
+}
+
+std::string ProfileStore::describeError(const std::string& path) const {
+    switch (classify()) {
+        case Problem::InUse: return "it is in use by another program";
+        case Problem::DiskFull: return "the disk is full";
+        case Problem::ReadOnly: {
+            if (path == ":memory:") return "it is read-only";
+            auto refused = [](const std::string& p) { return ::access(p.c_str(), W_OK) == 0 ? 0 : errno; };
+            const int folder = refused(folderOf(path)), own = exists(path) ? refused(path) : 0;
+            if (folder == EROFS || own == EROFS) return "it is on a read-only file system";
+            if (own != 0) return "it is read-only";
+            if (folder != 0) return "its folder cannot be written";
+            return "it is read-only";
+        }
+        case Problem::Damaged: return "it is damaged (" + lastMessage_ + ")";
+        case Problem::CannotOpen: return "it cannot be opened (" + lastMessage_ + ")";
+        default: return "disk error (" + lastMessage_ + ")";
+    }
+}
+
+void ProfileStore::setWriteWait(std::chrono::milliseconds wait) {
+    writeWait_ = wait;
+    if (db_) sqlite3_busy_timeout(db_, int(wait.count()));
+}
+
+bool ProfileStore::open(const std::string& path, int64_t startingGold, int64_t startingPlatinum) {
     if (db_) sqlite3_close(db_);
     db_ = nullptr;
+    path_ = path;
     error_.clear();
+    auditError_.clear();
+    writeError_.clear();
+    problem_ = Problem::None;
     created_ = false;
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
-        return fail("cannot open profile " + path + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory"));
-    sqlite3_busy_timeout(db_, 2000);
+    lastCode_ = 0;
+    lastMessage_.clear();
+    clearPending();
+    if (!openDatabase(path, startingGold, startingPlatinum)) return false;
+    setWriteWait(writeWait_);
+    return true;
+}
+
+bool ProfileStore::openDatabase(const std::string& path, int64_t startingGold, int64_t startingPlatinum) {
+    const bool memory = path == ":memory:";
+    const std::string name = "profile " + path;
+    if (!memory) {
+        // SQLite takes a file shorter than its header for an empty database and would write over it: any
+        // file that is not empty and does not start with SQLite's header is not ours to change.
+        struct stat st {};
+        if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+            char head[16] = {};
+            std::ifstream in(path, std::ios::binary);
+            if (!in.read(head, sizeof head) || std::memcmp(head, "SQLite format 3", 16) != 0)
+                return fail(Problem::Damaged, name + " is damaged (not a database); it was not changed");
+        }
+    }
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        noteError();
+        Problem p = classify();
+        return fail(p == Problem::Damaged ? Problem::CannotOpen : p, "cannot open " + name + ": " + describeError(path));
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, int(kOpenWait.count()));
+    auto failHere = [&](const std::string& what) {
+        Problem p = classify();
+        return fail(p, name + ": " + what + describeError(path) + "; it was not changed");
+    };
     // Check before anything writes: a damaged file must stay as it is.
     auto check = queryText("PRAGMA quick_check");
-    if (!check || *check != "ok")
-        return fail("profile " + path + " is damaged (" + (check ? *check : std::string(sqlite3_errmsg(db_))) +
-                    "); it was not changed");
+    if (!check) return failHere("");
+    if (*check != "ok") return fail(Problem::Damaged, name + " is damaged (" + *check + "); it was not changed");
     auto version = queryInt("PRAGMA user_version");
-    if (!version) return fail("profile " + path + ": cannot read its version");
-    created_ = *version == 0;
+    if (!version) return failHere("cannot read its version: ");
     if (*version > schemaVersion())
-        return fail("profile " + path + " was written by a newer version (schema " + std::to_string(*version) +
-                    ", this build knows " + std::to_string(schemaVersion()) + "); it was not changed");
-    exec("PRAGMA journal_mode=WAL");
+        return fail(Problem::Newer, name + " was written by a newer version (schema " + std::to_string(*version) +
+                                        ", this build knows " + std::to_string(schemaVersion()) + "); it was not changed");
+    // Read with the version in one statement: another process may make the profile in between.
+    auto tables = queryInt("SELECT CASE WHEN user_version = 0 THEN (SELECT count(*) FROM sqlite_master) ELSE 0 END"
+                           " FROM pragma_user_version");
+    if (!tables) return failHere("");
+    if (*tables > 0)
+        return fail(Problem::NotAProfile, name + " is a database of something else; it was not changed");
+    if (!memory && sqlite3_db_readonly(db_, "main") == 1) {
+        lastCode_ = SQLITE_READONLY;
+        return failHere("");
+    }
     exec("PRAGMA synchronous=FULL");
     exec("PRAGMA foreign_keys=ON");
     if (*version < schemaVersion()) {
-        bool ok = transaction([&] {
-            for (int v = int(*version); v < schemaVersion(); ++v) {
-                char* err = nullptr;
-                if (sqlite3_exec(db_, kMigrations[size_t(v)], nullptr, nullptr, &err) != SQLITE_OK) {
-                    error_ = "migration to schema " + std::to_string(v + 1) + " failed: " + (err ? err : "?");
-                    sqlite3_free(err);
-                    return false;
-                }
-            }
-            return exec("PRAGMA user_version=" + std::to_string(schemaVersion()));
-        });
-        if (!ok) return fail("profile " + path + ": " + error_);
+        // Where WAL cannot be had, the default journal keeps the transactions as atomic.
+        if (!memory && queryText("PRAGMA journal_mode") != "wal") queryText("PRAGMA journal_mode=WAL");
+        if (!migrate(startingGold, startingPlatinum)) {
+            if (problem_ != Problem::None) return fail(problem_, error_);
+            return failHere("");
+        }
     }
+    if (!audit()) return false;
+    return true;
+}
+
+bool ProfileStore::migrate(int64_t startingGold, int64_t startingPlatinum) {
+    // The version is read again under the write lock: another process may have made or migrated the
+    // profile since it was first read.
+    return transaction([&] {
+        auto version = queryInt("PRAGMA user_version");
+        if (!version) return false;
+        if (*version > schemaVersion()) {
+            problem_ = Problem::Newer;
+            error_ = "profile " + path_ + " was written by a newer version; it was not changed";
+            return false;
+        }
+        if (*version == 0 && queryInt("SELECT count(*) FROM sqlite_master").value_or(1) > 0) {
+            problem_ = Problem::NotAProfile;
+            error_ = "profile " + path_ + " is a database of something else; it was not changed";
+            return false;
+        }
+        created_ = *version == 0;
+        for (int v = int(*version); v < schemaVersion(); ++v) {
+            char* err = nullptr;
+            if (sqlite3_exec(db_, kMigrations[size_t(v)], nullptr, nullptr, &err) != SQLITE_OK) {
+                noteError();
+                lastMessage_ = "migration to schema " + std::to_string(v + 1) + " failed: " + (err ? err : "?");
+                sqlite3_free(err);
+                return false;
+            }
+        }
+        // A new profile gets its starting coins in the transaction that makes it, keyed like any grant.
+        if (created_ && (startingGold > 0 || startingPlatinum > 0) &&
+            applyGrant("starting-balance", startingGold, startingPlatinum) != Write::Done)
+            return false;
+        return exec("PRAGMA user_version=" + std::to_string(schemaVersion()));
+    });
+}
+
+bool ProfileStore::audit() {
+    const std::string name = "profile " + path_;
+    auto hasWallet = queryInt("SELECT count(*) FROM wallet WHERE id = 1");
+    if (!hasWallet) return fail(classify(), name + ": " + describeError(path_) + "; it was not changed");
+    if (*hasWallet == 0) return fail(Problem::Damaged, name + " is damaged (it has no wallet); it was not changed");
+    auto g = queryInt("SELECT gold FROM wallet WHERE id = 1"), p = queryInt("SELECT platinum FROM wallet WHERE id = 1");
+    auto lg = queryInt("SELECT COALESCE(SUM(gold), 0) FROM ledger"),
+         lp = queryInt("SELECT COALESCE(SUM(platinum), 0) FROM ledger");
+    if (!g || !p || !lg || !lp) return fail(classify(), name + ": " + describeError(path_) + "; it was not changed");
+    if (*g != *lg || *p != *lp)
+        auditError_ = name + ": the wallet (" + std::to_string(*g) + " gold, " + std::to_string(*p) +
+                      " platinum) differs from the sum of its ledger (" + std::to_string(*lg) + " gold, " +
+                      std::to_string(*lp) + " platinum); both were left as they are";
+    return true;
+}
+
+bool ProfileStore::openCopy(const std::string& path) {
+    if (db_) sqlite3_close(db_);
+    db_ = nullptr;
+    path_ = path;
+    created_ = false;
+    clearPending();
+    // Read-only, and where even that needs a write (WAL in a folder that cannot be written), as immutable.
+    for (const char* query : {"mode=ro", "immutable=1"}) {
+        sqlite3* src = nullptr;
+        bool ok = sqlite3_open_v2(fileUri(path, query).c_str(), &src, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) ==
+                  SQLITE_OK;
+        if (ok) {
+            sqlite3_busy_timeout(src, int(kOpenWait.count()));
+            sqlite3_stmt* s = nullptr;
+            ok = sqlite3_prepare_v2(src, "PRAGMA user_version", -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW;
+            int64_t version = ok ? sqlite3_column_int64(s, 0) : 0;
+            sqlite3_finalize(s);
+            ok = ok && version >= 1 && version <= schemaVersion();
+        }
+        if (ok && sqlite3_open(":memory:", &db_) == SQLITE_OK) {
+            sqlite3_backup* b = sqlite3_backup_init(db_, "main", src, "main");
+            ok = b && sqlite3_backup_step(b, -1) == SQLITE_DONE;
+            if (b) sqlite3_backup_finish(b);
+        }
+        sqlite3_close(src);
+        if (ok) break;
+        if (db_) sqlite3_close(db_);
+        db_ = nullptr;
+    }
+    if (!db_) return false;
+    path_ = ":memory:";
+    sqlite3_extended_result_codes(db_, 1);
+    if (queryInt("PRAGMA user_version").value_or(0) < schemaVersion() && !migrate(0, 0)) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+        return false;
+    }
+    std::string keepError = error_;
+    Problem keepProblem = problem_;
+    if (!audit()) return false;
+    error_ = keepError;
+    problem_ = keepProblem;
     return true;
 }
 
@@ -90,28 +316,44 @@ static bool bindAll(sqlite3_stmt* s, std::initializer_list<std::string> params) 
 bool ProfileStore::exec(const std::string& sql, std::initializer_list<std::string> params) {
     if (!db_) return false;
     Stmt st;
-    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st.s, nullptr) != SQLITE_OK || !bindAll(st.s, params)) return false;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st.s, nullptr) != SQLITE_OK || !bindAll(st.s, params)) {
+        noteError();
+        return false;
+    }
     int rc;
     while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
     }
+    if (rc != SQLITE_DONE) noteError();
     return rc == SQLITE_DONE;
 }
 
 std::optional<int64_t> ProfileStore::queryInt(const std::string& sql, std::initializer_list<std::string> params) {
     if (!db_) return std::nullopt;
     Stmt st;
-    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st.s, nullptr) != SQLITE_OK || !bindAll(st.s, params))
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st.s, nullptr) != SQLITE_OK || !bindAll(st.s, params)) {
+        noteError();
         return std::nullopt;
-    if (sqlite3_step(st.s) != SQLITE_ROW) return std::nullopt;
+    }
+    int rc = sqlite3_step(st.s);
+    if (rc != SQLITE_ROW) {
+        if (rc != SQLITE_DONE) noteError();
+        return std::nullopt;
+    }
     return sqlite3_column_int64(st.s, 0);
 }
 
 std::optional<std::string> ProfileStore::queryText(const std::string& sql, std::initializer_list<std::string> params) {
     if (!db_) return std::nullopt;
     Stmt st;
-    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st.s, nullptr) != SQLITE_OK || !bindAll(st.s, params))
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st.s, nullptr) != SQLITE_OK || !bindAll(st.s, params)) {
+        noteError();
         return std::nullopt;
-    if (sqlite3_step(st.s) != SQLITE_ROW) return std::nullopt;
+    }
+    int rc = sqlite3_step(st.s);
+    if (rc != SQLITE_ROW) {
+        if (rc != SQLITE_DONE) noteError();
+        return std::nullopt;
+    }
     auto* text = sqlite3_column_text(st.s, 0);
     return text ? std::string(reinterpret_cast<const char*>(text)) : std::string();
 }
@@ -119,31 +361,132 @@ std::optional<std::string> ProfileStore::queryText(const std::string& sql, std::
 bool ProfileStore::transaction(const std::function<bool()>& body) {
     if (!db_ || !exec("BEGIN IMMEDIATE")) return false;
     if (body() && exec("COMMIT")) return true;
-    exec("ROLLBACK");
+    // Keep the reason of the failure, not that of the rollback (SQLite may have rolled back already).
+    int code = lastCode_;
+    std::string message = lastMessage_;
+    if (!sqlite3_get_autocommit(db_)) exec("ROLLBACK");
+    lastCode_ = code;
+    lastMessage_ = message;
     return false;
 }
 
-int64_t ProfileStore::gold() { return queryInt("SELECT gold FROM wallet WHERE id = 1").value_or(0); }
-int64_t ProfileStore::platinum() { return queryInt("SELECT platinum FROM wallet WHERE id = 1").value_or(0); }
+// ---- Writes --------------------------------------------------------------------------------------
 
-bool ProfileStore::changeCoins(int64_t goldDelta, int64_t platinumDelta) {
-    return transaction([&] {
-        int64_t g = gold() + goldDelta, p = platinum() + platinumDelta;
-        if (g < 0 || p < 0) return false;
-        return exec("UPDATE wallet SET gold = ?, platinum = ? WHERE id = 1", {std::to_string(g), std::to_string(p)});
+ProfileStore::Write ProfileStore::write(std::function<Write()> body, bool keep, int64_t gold, int64_t platinum) {
+    Write result = Write::Failed;
+    lastCode_ = 0;
+    lastMessage_.clear();
+    bool committed = db_ && transaction([&] {
+        // What could not be written before goes first, in the order it was asked for.
+        for (auto& p : pending_)
+            if (p.apply() == Write::Failed) return false;
+        result = body();
+        return result != Write::Failed;
     });
+    if (committed) {
+        clearPending();
+        writeError_.clear();
+        writeProblem_ = Problem::None;
+        return result;
+    }
+    if (!db_) lastMessage_ = "no profile is open";
+    writeError_ = lastMessage_.empty() ? "the profile could not be written" : describeError(path_);
+    writeProblem_ = lastMessage_.empty() ? Problem::DiskError : classify();
+    nextRetry_ = std::chrono::steady_clock::now() + retryInterval;
+    if (result == Write::Duplicate) return result;  // what was read inside the transaction still holds
+    if (!keep) return Write::Failed;
+    pending_.push_back({gold, platinum, std::move(body)});
+    pendingGold_ += gold;
+    pendingPlatinum_ += platinum;
+    return Write::Pending;
 }
 
-bool ProfileStore::creditGrant(const std::string& txnId, int64_t goldDelta, int64_t platinumDelta) {
-    return transaction([&] {
-        if (!exec("INSERT INTO grants VALUES(?, ?, ?) ON CONFLICT DO NOTHING",
-                  {txnId, std::to_string(goldDelta), std::to_string(platinumDelta)}))
-            return false;
-        if (sqlite3_changes(db_) == 0) return false;  // already credited
-        int64_t g = gold() + goldDelta, p = platinum() + platinumDelta;
-        if (g < 0 || p < 0) return false;
-        return exec("UPDATE wallet SET gold = ?, platinum = ? WHERE id = 1", {std::to_string(g), std::to_string(p)});
-    });
+void ProfileStore::clearPending() {
+    pending_.clear();
+    pendingGrantIds_.clear();
+    pendingSettings_.clear();
+    pendingTutorials_.clear();
+    pendingChallenges_.clear();
+    pendingGold_ = pendingPlatinum_ = 0;
+}
+
+bool ProfileStore::retryPending(bool now) {
+    if (pending_.empty()) return true;
+    if (!now && std::chrono::steady_clock::now() < nextRetry_) return false;
+    write([] { return Write::Done; }, false);
+    return pending_.empty();
+}
+
+ProfileStore::Write ProfileStore::applyCoins(int64_t goldDelta, int64_t platinumDelta, const std::string& reason,
+                                             const std::string& source) {
+    auto g = queryInt("SELECT gold FROM wallet WHERE id = 1");
+    auto p = queryInt("SELECT platinum FROM wallet WHERE id = 1");
+    if (!g || !p) {
+        if (lastCode_ == 0) lastMessage_ = "it has no wallet";
+        return Write::Failed;
+    }
+    int64_t ng = 0, np = 0;
+    if (__builtin_add_overflow(*g, goldDelta, &ng) || __builtin_add_overflow(*p, platinumDelta, &np) || ng < 0 ||
+        np < 0 || ng > kMaxBalance || np > kMaxBalance)
+        return Write::Refused;
+    if (goldDelta == 0 && platinumDelta == 0) return Write::Done;
+    if (!exec("UPDATE wallet SET gold = ?, platinum = ? WHERE id = 1", {std::to_string(ng), std::to_string(np)}))
+        return Write::Failed;
+    if (sqlite3_changes(db_) != 1) {
+        lastMessage_ = "it has no wallet";
+        return Write::Failed;
+    }
+    if (!exec("INSERT INTO ledger(gold, platinum, reason, source) VALUES(?, ?, ?, NULLIF(?, ''))",
+              {std::to_string(goldDelta), std::to_string(platinumDelta), reason, source}))
+        return Write::Failed;
+    return Write::Done;
+}
+
+ProfileStore::Write ProfileStore::applyGrant(const std::string& txnId, int64_t goldDelta, int64_t platinumDelta) {
+    auto seen = queryInt("SELECT count(*) FROM grants WHERE txn_id = ?", {txnId});
+    if (!seen) return Write::Failed;
+    if (*seen > 0) return Write::Duplicate;
+    Write w = applyCoins(goldDelta, platinumDelta, "grant", txnId);
+    if (w != Write::Done) return w;
+    if (!exec("INSERT INTO grants VALUES(?, ?, ?)", {txnId, std::to_string(goldDelta), std::to_string(platinumDelta)}))
+        return Write::Failed;
+    return Write::Done;
+}
+
+int64_t ProfileStore::gold() { return queryInt("SELECT gold FROM wallet WHERE id = 1").value_or(0) + pendingGold_; }
+int64_t ProfileStore::platinum() {
+    return queryInt("SELECT platinum FROM wallet WHERE id = 1").value_or(0) + pendingPlatinum_;
+}
+
+ProfileStore::Write ProfileStore::addCoins(int64_t goldDelta, int64_t platinumDelta, const std::string& reason,
+                                           const std::string& source) {
+    const bool credit = goldDelta >= 0 && platinumDelta >= 0;
+    return write([this, goldDelta, platinumDelta, reason, source] { return applyCoins(goldDelta, platinumDelta, reason, source); },
+                 credit, goldDelta, platinumDelta);
+}
+
+bool ProfileStore::changeCoins(int64_t goldDelta, int64_t platinumDelta) {
+    return addCoins(goldDelta, platinumDelta, "change") == Write::Done;
+}
+
+bool ProfileStore::pendingGrant(const std::string& txnId) const {
+    for (auto& id : pendingGrantIds_)
+        if (id == txnId) return true;
+    return false;
+}
+
+ProfileStore::Write ProfileStore::creditGrant(const std::string& txnId, int64_t goldDelta, int64_t platinumDelta) {
+    if (pendingGrant(txnId)) return Write::Pending;  // asked again before it could be written: still once
+    const bool credit = goldDelta >= 0 && platinumDelta >= 0;
+    Write w = write([this, txnId, goldDelta, platinumDelta] { return applyGrant(txnId, goldDelta, platinumDelta); }, credit,
+                    goldDelta, platinumDelta);
+    if (w == Write::Pending) pendingGrantIds_.push_back(txnId);
+    return w;
+}
+
+ProfileStore::Write ProfileStore::convert(int64_t platinum, int64_t gold, const std::string& source) {
+    if (platinum < 0 || gold < 0) return Write::Refused;
+    return write([&] { return applyCoins(gold, -platinum, "conversion", source); }, false);
 }
 
 std::vector<std::pair<int, int>> ProfileStore::equippedItems() {
@@ -171,6 +514,8 @@ ProfileStore::VenueState ProfileStore::venue(int venueId) {
         v.challengeUnlocked = sqlite3_column_int(st.s, 1) != 0;
         v.challengeComplete = sqlite3_column_int(st.s, 2) != 0;
     }
+    if (auto it = pendingChallenges_.find(venueId); it != pendingChallenges_.end())
+        std::tie(v.challengeUnlocked, v.challengeComplete) = it->second;
     return v;
 }
 
@@ -178,46 +523,76 @@ ProfileStore::VenuePurchase ProfileStore::purchaseVenue(int venueId, int64_t gol
     if (goldPrice < 0 || platinumPrice < 0) return VenuePurchase::Failed;
     VenuePurchase result = VenuePurchase::Failed;
     const std::string id = std::to_string(venueId);
-    bool committed = transaction([&] {
-        if (queryInt("SELECT purchased FROM venues WHERE venue_id = ?", {id}).value_or(0) != 0) {
-            result = VenuePurchase::AlreadyOwned;
-            return false;
-        }
-        int64_t g = gold() - goldPrice, p = platinum() - platinumPrice;
-        if (g < 0 || p < 0) {
-            result = VenuePurchase::CannotPay;
-            return false;
-        }
-        result = VenuePurchase::Failed;
-        return exec("UPDATE wallet SET gold = ?, platinum = ? WHERE id = 1", {std::to_string(g), std::to_string(p)}) &&
-               exec("INSERT INTO venues(venue_id, purchased) VALUES(?, 1)"
-                    " ON CONFLICT(venue_id) DO UPDATE SET purchased = 1",
-                    {id});
-    });
-    return committed ? VenuePurchase::Bought : result;
+    Write w = write(
+        [&] {
+            auto owned = queryInt("SELECT count(*) FROM venues WHERE venue_id = ? AND purchased <> 0", {id});
+            if (!owned) return Write::Failed;
+            if (*owned > 0) {
+                result = VenuePurchase::AlreadyOwned;
+                return Write::Duplicate;
+            }
+            Write paid = applyCoins(-goldPrice, -platinumPrice, "venue", "venue:" + id);
+            if (paid == Write::Refused) result = VenuePurchase::CannotPay;
+            if (paid != Write::Done) return paid;
+            if (!exec("INSERT INTO venues(venue_id, purchased) VALUES(?, 1)"
+                      " ON CONFLICT(venue_id) DO UPDATE SET purchased = 1",
+                      {id}))
+                return Write::Failed;
+            result = VenuePurchase::Bought;
+            return Write::Done;
+        },
+        false);
+    if (w == Write::Failed) return VenuePurchase::Failed;
+    return result;
 }
 
-bool ProfileStore::setVenueChallenge(int venueId, bool unlocked, bool complete) {
-    return exec("INSERT INTO venues(venue_id, challenge_unlocked, challenge_complete) VALUES(?, ?, ?)"
-                " ON CONFLICT(venue_id) DO UPDATE SET challenge_unlocked = excluded.challenge_unlocked,"
-                " challenge_complete = excluded.challenge_complete",
-                {std::to_string(venueId), unlocked ? "1" : "0", complete ? "1" : "0"});
+ProfileStore::Write ProfileStore::setVenueChallenge(int venueId, bool unlocked, bool complete) {
+    Write w = write(
+        [this, venueId, unlocked, complete] {
+            return exec("INSERT INTO venues(venue_id, challenge_unlocked, challenge_complete) VALUES(?, ?, ?)"
+                        " ON CONFLICT(venue_id) DO UPDATE SET challenge_unlocked = excluded.challenge_unlocked,"
+                        " challenge_complete = excluded.challenge_complete",
+                        {std::to_string(venueId), unlocked ? "1" : "0", complete ? "1" : "0"})
+                       ? Write::Done
+                       : Write::Failed;
+        },
+        true);
+    if (w == Write::Pending) pendingChallenges_[venueId] = {unlocked, complete};
+    return w;
 }
 
 std::string ProfileStore::setting(const std::string& key, const std::string& fallback) {
+    if (auto it = pendingSettings_.find(key); it != pendingSettings_.end()) return it->second;
     return queryText("SELECT value FROM settings WHERE key = ?", {key}).value_or(fallback);
 }
 
-void ProfileStore::setSetting(const std::string& key, const std::string& value) {
-    exec("INSERT INTO settings VALUES(?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value", {key, value});
+ProfileStore::Write ProfileStore::setSetting(const std::string& key, const std::string& value) {
+    Write w = write(
+        [this, key, value] {
+            return exec("INSERT INTO settings VALUES(?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+                        {key, value})
+                       ? Write::Done
+                       : Write::Failed;
+        },
+        true);
+    if (w == Write::Pending) pendingSettings_[key] = value;
+    return w;
 }
 
 bool ProfileStore::tutorialSeen(const std::string& pageId) {
+    if (pendingTutorials_.count(pageId)) return true;
     return queryInt("SELECT 1 FROM tutorials_seen WHERE page_id = ?", {pageId}).has_value();
 }
 
-void ProfileStore::setTutorialSeen(const std::string& pageId) {
-    exec("INSERT INTO tutorials_seen VALUES(?) ON CONFLICT DO NOTHING", {pageId});
+ProfileStore::Write ProfileStore::setTutorialSeen(const std::string& pageId) {
+    Write w = write(
+        [this, pageId] {
+            return exec("INSERT INTO tutorials_seen VALUES(?) ON CONFLICT DO NOTHING", {pageId}) ? Write::Done
+                                                                                                 : Write::Failed;
+        },
+        true);
+    if (w == Write::Pending) pendingTutorials_.insert(pageId);
+    return w;
 }
 
 }  // namespace kap

@@ -1,7 +1,11 @@
 #pragma once
-// The player's profile in SQLite: coins, items, venues, settings, tutorials seen, credited grants.
+// The player's profile in SQLite: coins and their ledger, items, venues, settings, tutorials seen,
+// credited grants.
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <set>
 #include <optional>
 #include <string>
 #include <utility>
@@ -18,21 +22,53 @@ public:
     ProfileStore(const ProfileStore&) = delete;
     ProfileStore& operator=(const ProfileStore&) = delete;
 
-    /// Opens (creating or migrating) the profile at `path`, or ":memory:". A damaged file, or one
-    /// written by a newer version, is left untouched: returns false and `error()` says why.
-    bool open(const std::string& path);
+    /// Why a profile file cannot be played on as it is.
+    enum class Problem {
+        None,
+        Damaged,      // not a database, fails its check, or has no wallet
+        Newer,        // written by a newer version
+        NotAProfile,  // an SQLite file of something else
+        ReadOnly,     // the file or its folder cannot be written
+        InUse,        // another program holds the profile's write lock
+        DiskFull,
+        DiskError,
+        CannotOpen,
+    };
+
+    /// Opens (creating or migrating) the profile at `path`, or ":memory:". A new profile is made with
+    /// its starting coins in the same transaction as its tables. A damaged file, one written by a newer
+    /// version, or one that cannot be written is left untouched: returns false, and `problem()` and
+    /// `error()` say why.
+    bool open(const std::string& path, int64_t startingGold = 0, int64_t startingPlatinum = 0);
+    /// Opens an in-memory copy of the profile at `path` without writing to the file: play shows the
+    /// player's own progress and saves nothing. False when the file cannot be read.
+    bool openCopy(const std::string& path);
     bool isOpen() const { return db_ != nullptr; }
+    Problem problem() const { return problem_; }
     const std::string& error() const { return error_; }
     static int schemaVersion();
     /// The last `open` made a new profile (there was none at the path).
     bool created() const { return created_; }
+    /// Set on open when the balances differ from the sum of the ledger ("" when they agree).
+    const std::string& auditError() const { return auditError_; }
 
+    /// How a write ended. Pending: the profile could not take it now; it is kept in memory and written
+    /// with the next write that succeeds (or by `retryPending`).
+    enum class Write { Done, Pending, Refused, Duplicate, Failed };
+
+    /// Balances, counting credits still pending.
     int64_t gold();
     int64_t platinum();
-    /// Adds to both balances in one transaction; refused (false, nothing changed) if either would go negative.
+    /// Adds to both balances and appends one ledger row, in one transaction. Refused (nothing changed)
+    /// if either balance would go negative. A credit (no amount below 0) that cannot be written is kept
+    /// pending; a debit that cannot be written fails.
+    Write addCoins(int64_t goldDelta, int64_t platinumDelta, const std::string& reason, const std::string& source = {});
+    /// addCoins that is true only when written now.
     bool changeCoins(int64_t goldDelta, int64_t platinumDelta);
-    /// Credits a grant once: a repeated transaction id changes nothing and returns false.
-    bool creditGrant(const std::string& txnId, int64_t goldDelta, int64_t platinumDelta);
+    /// Credits a grant once, keyed by its transaction id: a repeated id is a Duplicate and changes nothing.
+    Write creditGrant(const std::string& txnId, int64_t goldDelta, int64_t platinumDelta);
+    /// Takes platinum and gives gold in one transaction (the caller checks the rate).
+    Write convert(int64_t platinum, int64_t gold, const std::string& source = {});
 
     /// (category, item id) of every item worn.
     std::vector<std::pair<int, int>> equippedItems();
@@ -45,12 +81,24 @@ public:
     enum class VenuePurchase { Bought, AlreadyOwned, CannotPay, Failed };
     /// Takes the price and marks the venue purchased, in one transaction; anything but Bought changes nothing.
     VenuePurchase purchaseVenue(int venueId, int64_t goldPrice, int64_t platinumPrice);
-    bool setVenueChallenge(int venueId, bool unlocked, bool complete);
+    /// Progress writes: kept pending, like credits, when the profile cannot take them now.
+    Write setVenueChallenge(int venueId, bool unlocked, bool complete);
 
     std::string setting(const std::string& key, const std::string& fallback = {});
-    void setSetting(const std::string& key, const std::string& value);
+    Write setSetting(const std::string& key, const std::string& value);
     bool tutorialSeen(const std::string& pageId);
-    void setTutorialSeen(const std::string& pageId);
+    Write setTutorialSeen(const std::string& pageId);
+
+    /// Writes kept in memory because the profile could not take them.
+    size_t pendingWrites() const { return pending_.size(); }
+    /// Tries to write what is pending (at most every `retryInterval`, unless `now`); true when nothing is left.
+    bool retryPending(bool now = false);
+    /// Why the last write failed; "" once a write has succeeded since.
+    const std::string& writeError() const { return writeError_; }
+    Problem writeProblem() const { return writeProblem_; }
+    /// How long a write waits for another program's lock before it is kept pending (or fails).
+    void setWriteWait(std::chrono::milliseconds wait);
+    std::chrono::milliseconds retryInterval{500};
 
     /// Runs `body` inside BEGIN IMMEDIATE; commits when it returns true, rolls back otherwise.
     bool transaction(const std::function<bool()>& body);
@@ -62,10 +110,41 @@ public:
     sqlite3* handle() { return db_; }
 
 private:
-    bool fail(const std::string& why);
+    struct Pending {
+        int64_t gold = 0, platinum = 0;  // what the write adds to the balances
+        std::function<Write()> apply;    // runs inside a transaction
+    };
+    bool fail(Problem problem, const std::string& why);
+    bool openDatabase(const std::string& path, int64_t startingGold, int64_t startingPlatinum);
+    bool migrate(int64_t startingGold, int64_t startingPlatinum);
+    bool audit();
+    void noteError();
+    std::string describeError(const std::string& path) const;
+    Problem classify() const;
+    Write applyCoins(int64_t goldDelta, int64_t platinumDelta, const std::string& reason, const std::string& source);
+    Write applyGrant(const std::string& txnId, int64_t goldDelta, int64_t platinumDelta);
+    /// Runs `body` in a transaction after what is pending; a write that could not be made is kept
+    /// pending when `keep` (with the balance change it makes), else fails.
+    Write write(std::function<Write()> body, bool keep, int64_t gold = 0, int64_t platinum = 0);
+    bool pendingGrant(const std::string& txnId) const;
+
     sqlite3* db_ = nullptr;
-    std::string error_;
+    std::string path_;
+    std::string error_, auditError_, writeError_;
+    Problem problem_ = Problem::None, writeProblem_ = Problem::None;
     bool created_ = false;
+    int lastCode_ = 0;  // extended result code of the last failed statement
+    std::string lastMessage_;
+    std::vector<Pending> pending_;
+    std::vector<std::string> pendingGrantIds_;
+    // Progress waiting to be written, so that reads show it meanwhile.
+    std::map<std::string, std::string> pendingSettings_;
+    std::set<std::string> pendingTutorials_;
+    std::map<int, std::pair<bool, bool>> pendingChallenges_;  // venue id: unlocked, complete
+    void clearPending();
+    int64_t pendingGold_ = 0, pendingPlatinum_ = 0;
+    std::chrono::steady_clock::time_point nextRetry_{};
+    std::chrono::milliseconds writeWait_{40};
 };
 
 }  // namespace kap

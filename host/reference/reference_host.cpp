@@ -24,21 +24,67 @@ std::string describe(const Arg& a) {
 }
 }  // namespace
 
-ReferenceHost::ReferenceHost(Runtime& runtime, const HostConfig& config) : rt_(runtime), config_(config) {
-    if (!profile_.open(config.profilePath)) {
-        // Play goes on with a fresh profile in memory; the file on disk is left exactly as it was.
-        rt_.console.print("Profile error: " + profile_.error() + ". Playing with a temporary profile.");
-        profileFallback_ = true;
-        profile_.open(":memory:");
+namespace {
+/// A few words for the on-screen notice.
+const char* shortReason(ProfileStore::Problem p) {
+    switch (p) {
+        case ProfileStore::Problem::Damaged: return "the profile is damaged";
+        case ProfileStore::Problem::Newer: return "the profile is from a newer version";
+        case ProfileStore::Problem::NotAProfile: return "the profile file is not a profile";
+        case ProfileStore::Problem::ReadOnly: return "the profile is read-only";
+        case ProfileStore::Problem::InUse: return "the profile is in use";
+        case ProfileStore::Problem::DiskFull: return "the disk is full";
+        case ProfileStore::Problem::DiskError: return "disk error";
+        case ProfileStore::Problem::CannotOpen: return "the profile cannot be opened";
+        case ProfileStore::Problem::None: break;
     }
+    return "the profile cannot be written";
+}
+}  // namespace
+
+ReferenceHost::ReferenceHost(Runtime& runtime, const HostConfig& config) : rt_(runtime), config_(config) {
+    if (!profile_.open(config.profilePath, config.startingGold, config.startingPlatinum)) {
+        // Play goes on in memory; the file on disk is left exactly as it was. A file that is sound but
+        // cannot be written is copied, so that the player still sees their own coins and progress.
+        using P = ProfileStore::Problem;
+        const P problem = profile_.problem();
+        const std::string why = profile_.error();
+        const bool readable = problem == P::ReadOnly || problem == P::InUse || problem == P::DiskFull || problem == P::DiskError;
+        if (readable && profile_.openCopy(config.profilePath)) {
+            rt_.console.print("Profile error: " + why + ". Playing on a copy of it in memory: progress will not be saved.");
+        } else {
+            rt_.console.print("Profile error: " + why + ". Playing with a temporary profile: progress will not be saved.");
+            profile_.open(":memory:", config.startingGold, config.startingPlatinum);
+        }
+        profileFallback_ = true;
+        fallbackNotice_ = std::string("Progress is not being saved: ") + shortReason(problem);
+    }
+    if (!profile_.auditError().empty()) rt_.console.print("Profile warning: " + profile_.auditError());
     if (!config.dataDir.empty()) loadTexts(config.dataDir + "/texts.tsv");
     if (!config.dataDir.empty()) venues_.load(config.dataDir + "/venues.tsv");
-    // Keyed like any grant, so a new profile is given its starting coins once.
-    if (profile_.created() && (config.startingGold > 0 || config.startingPlatinum > 0))
-        profile_.creditGrant("starting-balance", config.startingGold, config.startingPlatinum);
 }
 
-ReferenceHost::~ReferenceHost() = default;
+ReferenceHost::~ReferenceHost() {
+    if (profile_.pendingWrites() == 0) return;
+    // The last chance for what the profile could not take: wait longer for it than a frame could.
+    profile_.setWriteWait(std::chrono::milliseconds(1000));
+    if (!profile_.retryPending(true))
+        rt_.console.print(fmt::format("Profile error: {} changes could not be saved ({}); they are lost",
+                                      profile_.pendingWrites(), profile_.writeError()));
+}
+
+std::string ReferenceHost::profileNotice() const {
+    if (profileFallback_) return fallbackNotice_;
+    if (profile_.pendingWrites() > 0)
+        return std::string("Not saved yet: ") + shortReason(profile_.writeProblem()) + "; retrying";
+    return {};
+}
+
+void ReferenceHost::retryProfileWrites() {
+    if (profile_.pendingWrites() == 0) return;
+    size_t before = profile_.pendingWrites();
+    if (profile_.retryPending()) rt_.console.print(fmt::format("Profile: {} changes kept until it could take them are saved", before));
+}
 
 bool ReferenceHost::called(const std::string& line) const {
     return std::find(core_.calls.begin(), core_.calls.end(), line) != core_.calls.end();
@@ -223,19 +269,19 @@ std::optional<int64_t> ReferenceHost::coinAmount(const std::string& op, double a
 void ReferenceHost::addGoldCoins(double amount) {
     log("addGoldCoins " + formatNumber(amount));
     auto n = coinAmount("addGoldCoins", amount);
-    if (n && profile_.changeCoins(*n, 0)) currencyChanged();
+    if (n && profileWrite("addGoldCoins", profile_.addCoins(*n, 0, "addGoldCoins"))) currencyChanged();
 }
 void ReferenceHost::addPlatinumCoins(double amount) {
     log("addPlatinumCoins " + formatNumber(amount));
     auto n = coinAmount("addPlatinumCoins", amount);
-    if (n && profile_.changeCoins(0, *n)) currencyChanged();
+    if (n && profileWrite("addPlatinumCoins", profile_.addCoins(0, *n, "addPlatinumCoins"))) currencyChanged();
 }
 double ReferenceHost::getGoldRewardCoinsEarned() { return goldReward_; }
 double ReferenceHost::getPlatinumRewardCoinsEarned() { return platinumReward_; }
 void ReferenceHost::updateGoldRewardCoins(double amount) {
     log("updateGoldRewardCoins " + formatNumber(amount));
     auto n = coinAmount("updateGoldRewardCoins", amount);
-    if (!n || !profile_.changeCoins(*n, 0)) return;
+    if (!n || !profileWrite("updateGoldRewardCoins", profile_.addCoins(*n, 0, "round reward"))) return;
     goldReward_ += double(*n);
     goldEarned_ += double(*n);
     currencyChanged();
@@ -243,7 +289,7 @@ void ReferenceHost::updateGoldRewardCoins(double amount) {
 void ReferenceHost::updatePlatinumRewardCoins(double amount) {
     log("updatePlatinumRewardCoins " + formatNumber(amount));
     auto n = coinAmount("updatePlatinumRewardCoins", amount);
-    if (!n || !profile_.changeCoins(0, *n)) return;
+    if (!n || !profileWrite("updatePlatinumRewardCoins", profile_.addCoins(0, *n, "round reward"))) return;
     platinumReward_ += double(*n);
     platinumEarned_ += double(*n);
     currencyChanged();
@@ -255,7 +301,7 @@ double ReferenceHost::getPlatinumCoinsEarned() { return platinumEarned_; }
 
 void ReferenceHost::setSelectedCharacter(int character) {
     log(fmt::format("setSelectedCharacter {}", character));
-    profile_.setSetting("character", character == 1 ? "1" : "0");
+    profileWrite("setSelectedCharacter", profile_.setSetting("character", character == 1 ? "1" : "0"));
 }
 
 // ---- Settings ----------------------------------------------------------------------------------
@@ -265,11 +311,11 @@ int ReferenceHost::isSoundOn() { return profile_.setting("sound", "1") == "1" ? 
 int ReferenceHost::isAndroid() { return 0; }
 void ReferenceHost::toggleMusic() {
     log("toggleMusic");
-    profile_.setSetting("music", isMusicOn() ? "0" : "1");
+    profileWrite("toggleMusic", profile_.setSetting("music", isMusicOn() ? "0" : "1"));
 }
 void ReferenceHost::toggleSound() {
     log("toggleSound");
-    profile_.setSetting("sound", isSoundOn() ? "0" : "1");
+    profileWrite("toggleSound", profile_.setSetting("sound", isSoundOn() ? "0" : "1"));
 }
 
 // ---- Tutorials ---------------------------------------------------------------------------------
@@ -278,7 +324,7 @@ bool ReferenceHost::isTutorialOn() { return profile_.setting("tutorials", "1") =
 bool ReferenceHost::tutorialComplete(const std::string& pageId) { return profile_.tutorialSeen(pageId); }
 void ReferenceHost::setTutorialComplete(const std::string& pageId) {
     log("setTutorialComplete " + pageId);
-    profile_.setTutorialSeen(pageId);
+    profileWrite("setTutorialComplete", profile_.setTutorialSeen(pageId));
 }
 
 }  // namespace kap

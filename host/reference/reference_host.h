@@ -14,6 +14,7 @@
 #include "host/reference/player.h"
 #include "host/reference/profile_store.h"
 #include "host/reference/venues.h"
+#include "runtime/console.h"
 
 namespace kap {
 
@@ -38,6 +39,11 @@ public:
     void clearCalls() { core_.calls.clear(); }
     ProfileStore& profile() { return profile_; }
     bool profileFallback() const { return profileFallback_; }
+    /// What the player is shown while progress is not being saved ("" while it is): the profile fell
+    /// back to one in memory, or writes are waiting for the profile to take them.
+    std::string profileNotice() const;
+    /// Writes again what the profile could not take (at most twice a second); the app calls it each frame.
+    void retryProfileWrites();
     void setText(const std::string& key, const std::string& text) { texts_[key] = text; }
     /// The venues as the data file gave them (list position = id).
     const std::vector<VenueData>& venueTable() const { return venues_.table(); }
@@ -177,6 +183,7 @@ private:
     std::optional<int64_t> coinAmount(const std::string& op, double amount);
     void pending(const std::string& op);
     int missionsCompleted(int venueId);
+    bool profileWrite(const std::string& op, ProfileStore::Write w) { return core_.write(op, w); }
 
     Runtime& rt_;
     HostConfig config_;
@@ -186,6 +193,7 @@ private:
     PlayerService player_{core_, [this](int category) { return getStoreItems(category); }};
     bool profileFallback_ = false;
     std::string currentMenu_;  // the last menu that opened
+    std::string fallbackNotice_;
     std::unordered_map<std::string, std::string> texts_;
     // The current play
     double goldReward_ = 0, platinumReward_ = 0;

@@ -70,7 +70,8 @@ bool VenueService::purchase(int venueId) {
         case ProfileStore::VenuePurchase::CannotPay: return false;
         case ProfileStore::VenuePurchase::Failed: break;
     }
-    core_.rt.console.print(fmt::format("purchaseVenue: the profile could not record venue {}; nothing charged", venueId));
+    core_.rt.console.print(fmt::format("purchaseVenue: the profile could not record venue {} ({}); nothing charged", venueId,
+                                       core_.profile.writeError()));
     return false;
 }
 
@@ -82,8 +83,7 @@ void VenueService::setChallenge(int venueId, bool unlocked, bool complete) {
         return;
     }
     // A won challenge has been open.
-    if (!core_.profile.setVenueChallenge(venueId, unlocked || complete, complete))
-        core_.rt.console.print(fmt::format("setVenueChallenge: the profile could not record venue {}", venueId));
+    core_.write("setVenueChallenge", core_.profile.setVenueChallenge(venueId, unlocked || complete, complete));
 }
 
 void VenueService::setCurrent(int venueId) {

@@ -87,8 +87,8 @@ TEST(ProfileStoreTest, CoinsNeverGoNegativeAndGrantsCreditOnce) {
     EXPECT_FALSE(p.changeCoins(-50, -6));  // the platinum part fails: nothing changes
     EXPECT_EQ(p.gold(), 100);
     EXPECT_EQ(p.platinum(), 5);
-    EXPECT_TRUE(p.creditGrant("txn-1", 0, 40));
-    EXPECT_FALSE(p.creditGrant("txn-1", 0, 40));
+    EXPECT_EQ(p.creditGrant("txn-1", 0, 40), ProfileStore::Write::Done);
+    EXPECT_EQ(p.creditGrant("txn-1", 0, 40), ProfileStore::Write::Duplicate);
     EXPECT_EQ(p.platinum(), 45);
 }
 
@@ -118,10 +118,10 @@ TEST_F(ScreenTest, EveryCoinChangeSendsACurrencyUpdateBeforeReturning) {
     EXPECT_EQ(updates, 3);
     EXPECT_EQ(h.host.getGoldCoins(), 130);
     EXPECT_EQ(h.host.getGoldRewardCoinsEarned(), 30);
-    EXPECT_TRUE(h.host.convertPlatinumToGold(10, 500));
-    EXPECT_FALSE(h.host.convertPlatinumToGold(10, 500));  // no platinum left
+    EXPECT_TRUE(h.host.convertPlatinumToGold(10, 1000));
+    EXPECT_FALSE(h.host.convertPlatinumToGold(10, 1000));  // no platinum left
     EXPECT_EQ(updates, 4);
-    EXPECT_EQ(h.host.getGoldCoins(), 630);
+    EXPECT_EQ(h.host.getGoldCoins(), 1130);
     EXPECT_EQ(h.host.getPlatinumCoins(), 0);
 }
 

@@ -107,6 +107,11 @@ TEST(Script, MalformedLinesAreRejectedWithTheirLineNumber) {
         {"@x press 1,2", "line 1: '@' needs a frame number and a command"},
         {"start VenuePopup \"open", "line 1: unterminated quote"},
         {"shot ../escape", "line 1: shot names are plain file names"},
+        {"@100000000000 press 1,2", "line 1: '@' frame numbers go up to 2160000 (ten hours)"},
+        {"@18446744073709551616 press 1,2", "line 1: '@' frame numbers go up to 2160000 (ten hours)"},
+        {"wait 1\n@1e300 tap 1,2", "line 2: '@' frame numbers go up to 2160000 (ten hours)"},
+        {"start VenuePopup 1e300", "line 1: start's numbers must be between -1000000000 and 1000000000 (got 1e300)"},
+        {"start VenuePopup 0 -5e9", "line 1: start's numbers must be between -1000000000 and 1000000000 (got -5e9)"},
     };
     for (auto& c : cases) {
         std::string error;
@@ -114,10 +119,12 @@ TEST(Script, MalformedLinesAreRejectedWithTheirLineNumber) {
         EXPECT_EQ(error, c.error);
     }
     std::string error;
-    auto ok = app::parseScript("# a comment\nsize 960x640\nmenu main_menu\nwait 1.5s\ntap settings # trailing\n@200 press 1.5,2\nshot one\n", error);
+    auto ok = app::parseScript("# a comment\nsize 960x640\nmenu main_menu\nwait 1.5s\ntap settings # trailing\n@200 press 1.5,2\nshot one\n"
+                               "@2160000 start VenuePopup 1000000000 \"1e300\"\n",
+                               error);
     ASSERT_TRUE(ok) << error;
     EXPECT_EQ(ok->size, std::make_pair(960, 640));
-    ASSERT_EQ(ok->commands.size(), 5u);
+    ASSERT_EQ(ok->commands.size(), 6u);
     EXPECT_EQ(ok->commands[3].atFrame, 200u);
     EXPECT_EQ(ok->commands[2].args, std::vector<std::string>{"settings"});
 }
