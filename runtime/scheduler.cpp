@@ -109,7 +109,7 @@ void Scheduler::reclaim() {
             WaitRecord* rec = root ? root->waiting : nullptr;
             if (!rec || rec->fired) continue;  // resumed since, or about to: a fired wait resumes anyway
             bool anyLive = false;
-            for (uint32_t i = 0; i < rec->count && !anyLive; ++i) anyLive = !rec->entry(i).detached;
+            for (uint32_t i = 0; i < rec->count && !anyLive; ++i) anyLive = !rec->detached(i);
             if (!anyLive) destroyRoot(root);
         }
     }
@@ -125,19 +125,19 @@ void Scheduler::registerWait(WaitRecord* rec) {
     if (rec->root) rec->root->waiting = rec;
     bool live = false;
     for (uint32_t i = 0; i < rec->count; ++i) {
-        WaitEntry& e = rec->entry(i);
-        e.detached = false;  // a wait set awaited again starts afresh
-        if (e.direct) {
+        const WaitEntry& e = rec->entry(i);
+        rec->setDetached(i, false);  // a wait set awaited again starts afresh
+        if (e.direct()) {
             // Just started by the caller, so live.
             makeRoom(directWaits_, size_t(e.receiver.index()) + 1);
             if (e.receiver.index() >= directWaits_.size()) directWaits_.resize(size_t(e.receiver.index()) + 1);
             directWaits_[e.receiver.index()] = rec;
             live = true;
         } else if (e.receiver.kind() != Receiver::Kind::Global && isAlive_ && !isAlive_(e.receiver)) {
-            e.detached = true;  // its receiver is already gone
+            rec->setDetached(i, true);  // its receiver is already gone
         } else {
             // A copy: the entry keeps its handler, so the same wait set can be awaited again.
-            addListener(e.receiver, e.type, {e.handler ? e.handler : Handler::always(), rec});
+            addListener(e.receiver, e.type(), {e.handler, rec});
             live = true;
         }
     }
@@ -152,12 +152,12 @@ void Scheduler::unregisterWait(WaitRecord* rec) {
     if (rec->root && rec->root->waiting == rec) rec->root->waiting = nullptr;
     for (uint32_t i = 0; i < rec->count; ++i) {
         const WaitEntry& e = rec->entry(i);
-        if (e.detached) continue;
-        if (e.direct) {
+        if (rec->detached(i)) continue;
+        if (e.direct()) {
             uint32_t index = e.receiver.index();
             if (index < directWaits_.size() && directWaits_[index] == rec) directWaits_[index] = nullptr;
         } else {
-            removeListener(e.receiver, e.type, rec);
+            removeListener(e.receiver, e.type(), rec);
         }
     }
 }
@@ -171,8 +171,8 @@ void Scheduler::fire(WaitRecord* rec) {
 // The entries of rec on r's list of `type` (or its direct one) can never fire now.
 void Scheduler::detach(WaitRecord* rec, Receiver r, MsgTypeId type, bool direct) {
     for (uint32_t i = 0; i < rec->count; ++i) {
-        WaitEntry& e = rec->entry(i);
-        if (e.direct == direct && e.receiver == r && (direct || e.type == type)) e.detached = true;
+        const WaitEntry& e = rec->entry(i);
+        if (e.direct() == direct && e.receiver == r && (direct || e.type() == type)) rec->setDetached(i, true);
     }
     // A wait that already fired resumes anyway (a completed action drops its receiver right after
     // delivering), so only an unfired one may have become unreachable.
@@ -188,7 +188,7 @@ bool Scheduler::endDirect(uint32_t actionIndex, bool completed) {
     } else {
         for (uint32_t i = 0; i < rec->count; ++i) {
             const WaitEntry& e = rec->entry(i);
-            if (e.direct && e.receiver.index() == actionIndex) detach(rec, e.receiver, e.type, true);
+            if (e.direct() && e.receiver.index() == actionIndex) detach(rec, e.receiver, 0, true);
         }
     }
     return true;
@@ -462,13 +462,13 @@ std::string Scheduler::checkInvariants() const {
         if (!rec->registered || rec->root != &root) return "a task's wait is not registered to it";
         for (uint32_t i = 0; i < rec->count; ++i) {
             const WaitEntry& e = rec->entry(i);
-            if (e.detached) continue;
-            if (e.direct) {
+            if (rec->detached(i)) continue;
+            if (e.direct()) {
                 uint32_t index = e.receiver.index();
                 if (!rec->fired && (index >= directWaits_.size() || directWaits_[index] != rec))
                     return "a direct wait missing from its action slot";
             } else {
-                count(rec, e.receiver, e.type, -1);
+                count(rec, e.receiver, e.type(), -1);
             }
         }
     }

@@ -62,6 +62,7 @@ public:
         /// Calls the live listeners of ls[0, n) while they share this handler type; stops after a call
         /// that ended its wait (`ended`) or registered a wait (`regs` moved). Returns how many it passed.
         uint32_t (*run)(Listener* ls, uint32_t n, const void* msg, const uint64_t& regs, bool& ended);
+        MsgTypeId (*type)();
     };
 
     Handler() = default;
@@ -80,27 +81,37 @@ public:
         h.ops_ = &kOps<M, Fn>;
         return h;
     }
-    /// The handler of an entry with none: any message ends the wait.
-    static Handler always() {
+    /// Any message of type M ends the wait.
+    template <class M>
+    static Handler any() {
         Handler h;
-        h.ops_ = &kOps<void, Always>;
+        h.ops_ = &kOps<M, Any>;
+        return h;
+    }
+    /// A plain wait's completion, handed over by Actions with no delivery (see `endDirect`).
+    static Handler direct() {
+        Handler h;
+        h.ops_ = &kDirect;
         return h;
     }
     explicit operator bool() const { return ops_ != nullptr; }
     bool operator()(const void* msg) const { return ops_->call(buf_, msg); }
     void reset() { ops_ = nullptr; }
     const Ops* ops() const { return ops_; }
+    MsgTypeId type() const { return ops_->type(); }
+    bool isDirect() const { return ops_ == &kDirect; }
 
 private:
     static constexpr size_t kInline = 16;
-    struct Always {
-        bool operator()(const void*) const { return true; }
+    struct Any {
+        template <class M>
+        bool operator()(const M&) const {
+            return true;
+        }
     };
     template <class M, class Fn>
     static bool invoke(const Fn& fn, const void* msg) {
-        if constexpr (std::is_void_v<M>) {
-            return fn(msg);
-        } else if constexpr (std::is_void_v<std::invoke_result_t<const Fn&, const M&>>) {
+        if constexpr (std::is_void_v<std::invoke_result_t<const Fn&, const M&>>) {
             fn(*static_cast<const M*>(msg));
             return false;
         } else {
@@ -112,7 +123,8 @@ private:
     template <class M, class Fn>
     static constexpr Ops kOps = {
         [](const void* b, const void* m) { return invoke<M>(*std::launder(static_cast<const Fn*>(b)), m); },
-        &run<M, Fn>};
+        &run<M, Fn>, &msgTypeId<M>};
+    static constexpr Ops kDirect = {nullptr, nullptr, nullptr};
 
     const Ops* ops_ = nullptr;
     alignas(void*) unsigned char buf_[kInline]{};
@@ -143,20 +155,19 @@ uint32_t Handler::run(Listener* ls, uint32_t n, const void* msg, const uint64_t&
     return n;
 }
 
-/// One entry of a wait set. An empty handler means "always ends the wait". While the wait is
-/// registered a copy of the handler lives in the listener list, next to what a delivery reads.
+/// One entry of a wait set: a receiver and a handler, whose table gives the message type. While the
+/// wait is registered a copy of the handler lives in the listener list, next to what a delivery reads.
 struct WaitEntry {
     Receiver receiver;
-    MsgTypeId type = 0;
-    bool detached = false;  // its receiver was destroyed: this entry can never fire
-    bool direct = false;  // a plain wait's completion, handed over by Actions without a delivery
     Handler handler;
+    MsgTypeId type() const { return handler.type(); }
+    bool direct() const { return handler.isDirect(); }
 };
 
 /// Builds an entry from a typed handler; a handler returning nothing never ends the wait.
 template <class M, class F>
 WaitEntry on(Receiver r, F&& f) {
-    return {r, msgTypeId<M>(), false, false, Handler::make<M>(std::forward<F>(f))};
+    return {r, Handler::make<M>(std::forward<F>(f))};
 }
 
 namespace detail {
@@ -182,7 +193,7 @@ WaitEntry on(Receiver r, T* obj) {
 /// An entry that ends the wait on any message of type M at r.
 template <class M>
 WaitEntry onAny(Receiver r) {
-    return {r, msgTypeId<M>(), false, false, {}};
+    return {r, Handler::any<M>()};
 }
 
 struct TaskRoot {
@@ -194,24 +205,34 @@ struct TaskRoot {
 /// The state of a suspended task; lives in the awaiter, inside the coroutine frame.
 struct WaitRecord {
     static constexpr int kInline = 2;
+    struct More {
+        WaitEntry entry;
+        bool detached;
+    };
     WaitEntry inlineEntries[kInline];
     // Every suspended task carries its record in its frame: the overflow list costs a pointer until used.
-    std::unique_ptr<std::vector<WaitEntry>> moreEntries;
+    std::unique_ptr<std::vector<More>> moreEntries;
     std::coroutine_handle<> handle;
     TaskRoot* root = nullptr;
     uint32_t count = 0;
     bool fired = false;
     bool registered = false;
     bool skip = false;  // nothing to wait for: the awaiter continues at once
+    uint8_t inlineDetached = 0;  // a bit per inline entry whose receiver went: it can never fire
 
-    WaitEntry& entry(uint32_t i) { return i < kInline ? inlineEntries[i] : (*moreEntries)[i - kInline]; }
+    WaitEntry& entry(uint32_t i) { return i < kInline ? inlineEntries[i] : (*moreEntries)[i - kInline].entry; }
     const WaitEntry& entry(uint32_t i) const { return const_cast<WaitRecord*>(this)->entry(i); }
+    bool detached(uint32_t i) const { return i < kInline ? (inlineDetached >> i) & 1 : (*moreEntries)[i - kInline].detached; }
+    void setDetached(uint32_t i, bool d) {
+        if (i >= kInline) return void((*moreEntries)[i - kInline].detached = d);
+        inlineDetached = uint8_t(d ? inlineDetached | (1u << i) : inlineDetached & ~(1u << i));
+    }
     void add(const WaitEntry& e) {
         if (count < kInline) {
             inlineEntries[count] = e;
         } else {
-            if (!moreEntries) moreEntries = std::make_unique<std::vector<WaitEntry>>();
-            moreEntries->push_back(e);
+            if (!moreEntries) moreEntries = std::make_unique<std::vector<More>>();
+            moreEntries->push_back({e, false});
         }
         ++count;
     }
@@ -362,7 +383,8 @@ public:
     /// A wait on a plain wait that nothing else knows of: it is ended by `endDirect`, with no listener.
     WaitAwaiter waitDirect(Receiver action, MsgTypeId completed) {
         WaitAwaiter a{this};
-        a.rec.add({action, completed, false, true, {}});
+        a.rec.add({action, Handler::direct()});
+        (void)completed;
         return a;
     }
     WaitAwaiter waitList(std::vector<WaitEntry> entries) {
