@@ -18,12 +18,15 @@ Scheduler::~Scheduler() { shutdown(); }
 
 void Scheduler::shutdown() {
     // Destroy what is still suspended; destroying a frame unregisters its wait (and may end other tasks).
+    // As one pass, so that each list is tidied once rather than once per listener.
+    ++passDepth_;
     for (bool any = true; any;) {
         any = false;
         for (size_t i = 0; i < roots_.size(); ++i) {
             if (roots_[i].handle) destroyRoot(&roots_[i]), any = true;
         }
     }
+    endPass();
 }
 
 // Tasks ------------------------------------------------------------------------------------------------
@@ -104,6 +107,7 @@ void Scheduler::reclaim() {
     while (!doomed_.empty()) {
         std::vector<uint64_t> ids;
         ids.swap(doomed_);
+        ++passDepth_;  // one tidying of each list, as in shutdown
         for (uint64_t id : ids) {
             TaskRoot* root = findRoot(id);
             WaitRecord* rec = root ? root->waiting : nullptr;
@@ -112,6 +116,7 @@ void Scheduler::reclaim() {
             for (uint32_t i = 0; i < rec->count && !anyLive; ++i) anyLive = !rec->detached(i);
             if (!anyLive) destroyRoot(root);
         }
+        endPass();
     }
 }
 
@@ -257,7 +262,7 @@ void Scheduler::removeListener(Receiver r, MsgTypeId type, WaitRecord* rec) {
         if (it != more->end()) hit = &*it;
     }
     if (!hit) return;
-    hit->rec = nullptr;
+    hit->remove();
     touched(list);
 }
 
@@ -267,7 +272,9 @@ void Scheduler::dropReceiver(Receiver r) {
         ListRef list = find(r, MsgTypeId(type));
         if (!list.table) continue;
         auto drop = [&](Listener& l) {
-            if (l.rec) detach(std::exchange(l.rec, nullptr), r, MsgTypeId(type), false);
+            if (!l.rec) return;
+            detach(l.rec, r, MsgTypeId(type), false);
+            l.remove();
         };
         drop(list.first());
         if (auto* more = moreOf(list.meta()))

@@ -100,6 +100,12 @@ public:
     const Ops* ops() const { return ops_; }
     MsgTypeId type() const { return ops_->type(); }
     bool isDirect() const { return ops_ == &kDirect; }
+    /// What a listener's handler becomes when it is removed during a pass: a run of its own, skipped.
+    static Handler removed() {
+        Handler h;
+        h.ops_ = &kRemoved;
+        return h;
+    }
 
 private:
     static constexpr size_t kInline = 16;
@@ -125,34 +131,46 @@ private:
         [](const void* b, const void* m) { return invoke<M>(*std::launder(static_cast<const Fn*>(b)), m); },
         &run<M, Fn>, &msgTypeId<M>};
     static constexpr Ops kDirect = {nullptr, nullptr, nullptr};
+    static uint32_t skipRemoved(Listener* ls, uint32_t n, const void*, const uint64_t&, bool&);
+    static constexpr Ops kRemoved = {nullptr, &skipRemoved, nullptr};
 
     const Ops* ops_ = nullptr;
     alignas(void*) unsigned char buf_[kInline]{};
 };
 static_assert(std::is_trivially_copyable_v<Handler>);
 
-/// A handler copied into a list, and whose wait it is; `rec` is null once removed.
+/// A handler copied into a list, and whose wait it is; once removed, `rec` is null and the handler
+/// `Handler::removed()`.
 struct Listener {
     Handler handler;
     WaitRecord* rec;
+    void remove() {
+        rec = nullptr;
+        handler = Handler::removed();
+    }
 };
 
 template <class M, class Fn>
 uint32_t Handler::run(Listener* ls, uint32_t n, const void* msg, const uint64_t& regs, bool& ended) {
     const uint64_t seen = regs;
-    for (uint32_t i = 0; i < n; ++i) {
-        const Listener& l = ls[i];
-        if (!l.rec) continue;
-        if (l.handler.ops_ != &kOps<M, Fn>) return i;
+    const Listener* const end = ls + n;
+    for (const Listener* l = ls; l != end; ++l) {
+        if (l->handler.ops_ != &kOps<M, Fn>) return uint32_t(l - ls);
         // A copy: the handler may grow the list that holds it (by starting tasks).
-        const Fn fn = *std::launder(reinterpret_cast<const Fn*>(l.handler.buf_));
+        const Fn fn = *std::launder(reinterpret_cast<const Fn*>(l->handler.buf_));
         if (invoke<M>(fn, msg)) {
             ended = true;
-            return i + 1;
+            return uint32_t(l - ls) + 1;
         }
-        if (regs != seen) return i + 1;
+        if (regs != seen) return uint32_t(l - ls) + 1;
     }
     return n;
+}
+
+inline uint32_t Handler::skipRemoved(Listener* ls, uint32_t n, const void*, const uint64_t&, bool&) {
+    uint32_t i = 1;
+    while (i < n && ls[i].handler.ops_ == &kRemoved) ++i;
+    return i;
 }
 
 /// One entry of a wait set: a receiver and a handler, whose table gives the message type. While the
