@@ -89,6 +89,9 @@ void Scheduler::runReady() {
     while (!ready_.empty()) {
         WaitRecord* rec = ready_.front();
         ready_.pop_front();
+        // Waits ready together lie far apart: ask for a few ahead, and their tasks' roots.
+        if (ready_.size() > 6 && ready_[6]) __builtin_prefetch(ready_[6]);
+        if (ready_.size() > 3 && ready_[3]) __builtin_prefetch(ready_[3]->root);
         if (!rec) continue;  // its wait went while it was queued
         TaskRoot* root = rec->root;
         auto handle = rec->handle;
@@ -128,14 +131,27 @@ void Scheduler::registerWait(WaitRecord* rec) {
     rec->registered = true;
     rec->fired = false;
     if (rec->root) rec->root->waiting = rec;
+    if (rec->count == 1 && rec->inlineEntries[0].direct()) {
+        // A plain wait (sleepFor), just started by the caller, so live.
+        rec->inlineDetached = 0;
+        uint32_t index = rec->inlineEntries[0].receiver.index();
+        if (index >= directWaits_.size()) {
+            makeRoom(directWaits_, size_t(index) + 1);
+            directWaits_.resize(size_t(index) + 1);
+        }
+        directWaits_[index] = rec;
+        return;
+    }
     bool live = false;
     for (uint32_t i = 0; i < rec->count; ++i) {
         const WaitEntry& e = rec->entry(i);
         rec->setDetached(i, false);  // a wait set awaited again starts afresh
         if (e.direct()) {
             // Just started by the caller, so live.
-            makeRoom(directWaits_, size_t(e.receiver.index()) + 1);
-            if (e.receiver.index() >= directWaits_.size()) directWaits_.resize(size_t(e.receiver.index()) + 1);
+            if (e.receiver.index() >= directWaits_.size()) {
+                makeRoom(directWaits_, size_t(e.receiver.index()) + 1);
+                directWaits_.resize(size_t(e.receiver.index()) + 1);
+            }
             directWaits_[e.receiver.index()] = rec;
             live = true;
         } else if (e.receiver.kind() != Receiver::Kind::Global && isAlive_ && !isAlive_(e.receiver)) {

@@ -227,9 +227,7 @@ struct WaitRecord {
         WaitEntry entry;
         bool detached;
     };
-    WaitEntry inlineEntries[kInline];
-    // Every suspended task carries its record in its frame: the overflow list costs a pointer until used.
-    std::unique_ptr<std::vector<More>> moreEntries;
+    // What every wait's start and end read comes first, with the first entry: one cache line.
     std::coroutine_handle<> handle;
     TaskRoot* root = nullptr;
     uint32_t count = 0;
@@ -237,6 +235,9 @@ struct WaitRecord {
     bool registered = false;
     bool skip = false;  // nothing to wait for: the awaiter continues at once
     uint8_t inlineDetached = 0;  // a bit per inline entry whose receiver went: it can never fire
+    WaitEntry inlineEntries[kInline];
+    // Every suspended task carries its record in its frame: the overflow list costs a pointer until used.
+    std::unique_ptr<std::vector<More>> moreEntries;
 
     WaitEntry& entry(uint32_t i) { return i < kInline ? inlineEntries[i] : (*moreEntries)[i - kInline].entry; }
     const WaitEntry& entry(uint32_t i) const { return const_cast<WaitRecord*>(this)->entry(i); }
@@ -293,6 +294,10 @@ public:
     /// Ends the action slot's direct wait, if any: fired when the action completed, else detached.
     /// True when there was one: nothing else can listen to that action.
     bool endDirect(uint32_t actionIndex, bool completed);
+    /// Asks the cache for what `endDirect(actionIndex, ...)` will read.
+    void prefetchDirect(uint32_t actionIndex) const {
+        if (actionIndex < directWaits_.size()) __builtin_prefetch(directWaits_[actionIndex]);
+    }
 
     /// Resumes every task whose wait ended, in the order the waits ended, until none is ready.
     void runReady();
