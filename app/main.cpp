@@ -146,39 +146,54 @@ int runWindow(const Options& o, SessionConfig config) {
         recorder.command(s.runtime.frameNumber(), "menu main_menu");
         s.host.loadMenu("main_menu");
         // Fixed steps of 1/60 s, as many as real time asks for: a recording replays frame for frame.
+        // Between steps the loop sleeps in the event queue, and it draws only when the picture changed.
         uint64_t last = SDL_GetPerformanceCounter();
         double freq = double(SDL_GetPerformanceFrequency()), owed = 0;
         std::unique_ptr<Camera> camera;
-        bool running = true;
+        bool running = true, redraw = true;
+        uint64_t shown = 0;
+        auto handle = [&](const SDL_Event& e) {
+            if (e.type == SDL_QUIT) running = false;
+            if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE) running = false;
+            if (e.type == SDL_WINDOWEVENT) redraw = true;  // exposed, resized, restored: draw again
+            if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F12) {
+                // A screenshot of what the replay would show at this frame; recorded, so a replay takes it too.
+                if (!camera) camera = std::make_unique<Camera>(s);
+                std::string name = "window_" + std::to_string(s.runtime.frameNumber()), why;
+                if (camera->shoot(o.shots + "/" + name + ".png", why)) std::printf("Screenshot %s/%s.png\n", o.shots.c_str(), name.c_str());
+                else std::fprintf(stderr, "kapwin: screenshot: %s\n", why.c_str());
+                recorder.command(s.runtime.frameNumber(), "shot " + name);
+            }
+            if (auto touch = mouse.translate(e)) {
+                recorder.touch(s.runtime.frameNumber(), *touch);
+                s.runtime.pushTouch(*touch);
+            }
+        };
         while (running) {
             SDL_Event e;
-            while (SDL_PollEvent(&e)) {
-                if (e.type == SDL_QUIT) running = false;
-                if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE) running = false;
-                if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F12) {
-                    // A screenshot of what the replay would show at this frame; recorded, so a replay takes it too.
-                    if (!camera) camera = std::make_unique<Camera>(s);
-                    std::string name = "window_" + std::to_string(s.runtime.frameNumber()), why;
-                    if (camera->shoot(o.shots + "/" + name + ".png", why)) std::printf("Screenshot %s/%s.png\n", o.shots.c_str(), name.c_str());
-                    else std::fprintf(stderr, "kapwin: screenshot: %s\n", why.c_str());
-                    recorder.command(s.runtime.frameNumber(), "shot " + name);
-                }
-                if (auto touch = mouse.translate(e)) {
-                    recorder.touch(s.runtime.frameNumber(), *touch);
-                    s.runtime.pushTouch(*touch);
-                }
-            }
+            int wait = int((kDt - owed) * 1000.0);  // until the next step is due
+            if (wait > 0 && SDL_WaitEventTimeout(&e, wait)) handle(e);
+            while (running && SDL_PollEvent(&e)) handle(e);
+            if (!running) break;
             uint64_t now = SDL_GetPerformanceCounter();
             owed = std::min(owed + double(now - last) / freq, 0.25);  // after a stall, catch up a little only
             last = now;
+            bool stepped = false;
             while (owed >= kDt) {
                 s.step();
                 owed -= kDt;
+                stepped = true;
             }
+            if (!stepped && !redraw) continue;
+            uint64_t picture = draw.digest(s.time());
+            if (!redraw && picture == shown) continue;
             draw.draw(s.time());
             SDL_RenderPresent(renderer);
-            SDL_Delay(1);
+            shown = picture;
+            redraw = false;
         }
+        // Gone from the screen at once; what follows (the profile, the renderer) takes its time unseen.
+        SDL_HideWindow(window);
         recorder.finish(s.runtime.frameNumber());
         if (o.printCalls) printCalls(s);
         s.runtime.setSoundPlayer(nullptr);

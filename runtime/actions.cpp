@@ -13,6 +13,7 @@ namespace kap {
 namespace {
 constexpr float kBack = 1.70158f;
 constexpr double kEpsilon = 1e-7;  // absorbs rounding of accumulated frame times
+constexpr size_t kAhead = 6;
 
 float quadIn(float t) { return t * t; }
 float quadOut(float t) { return t * (2 - t); }
@@ -163,6 +164,31 @@ void Actions::snap(Slot& s) {
     }
 }
 
+// Orders the frame's due waits by due time, then start order. Counting them into as many equal spans
+// of the times they cover (a later time never gets an earlier span) leaves out of place only waits of
+// one span, which came from one bucket in start order; an insertion sort, which is exact, settles those.
+void Actions::orderDue() {
+    const size_t n = due_.size();
+    if (n > 16) {
+        auto [lo, hi] = std::minmax_element(due_.begin(), due_.end(), [](const Due& a, const Due& b) { return a.at < b.at; });
+        const double from = lo->at, scale = double(n - 1) / (hi->at - from);
+        if (hi->at > from && std::isfinite(scale)) {
+            spans_.assign(n + 1, 0);
+            for (const Due& d : due_) ++spans_[size_t((d.at - from) * scale) + 1];
+            for (size_t i = 1; i <= n; ++i) spans_[i] += spans_[i - 1];
+            sorted_.resize(n);
+            for (const Due& d : due_) sorted_[spans_[size_t((d.at - from) * scale)]++] = d;
+            due_.swap(sorted_);
+        }
+    }
+    for (size_t i = 1; i < n; ++i) {
+        Due d = due_[i];
+        size_t j = i;
+        for (; j > 0 && due_[j - 1] > d; --j) due_[j] = due_[j - 1];
+        due_[j] = d;
+    }
+}
+
 void Actions::advance(double dt) {
     now_ += dt;
     // Tweens: apply each frame's increment so that several tweens on one object compose.
@@ -219,7 +245,7 @@ void Actions::advance(double dt) {
         far_.pop_back();
         wheel_[size_t(std::max(bucketOf(d.at), cursor_)) % kWheel].push_back(d);
     }
-    std::sort(due_.begin(), due_.end(), [](const Due& a, const Due& b) { return b > a; });
+    orderDue();
     dueLimit_ = limit;
     for (size_t i = 0; i < due_.size() || !late_.empty();) {
         Due d;
@@ -229,6 +255,11 @@ void Actions::advance(double dt) {
             late_.pop_back();
         } else {
             d = due_[i++];
+        }
+        // Due waits are scattered over the slots and the waiting frames: ask for those a few ahead.
+        if (i + kAhead < due_.size()) {
+            __builtin_prefetch(&slots_[due_[i + kAhead].index]);
+            sched_.prefetchDirect(due_[i + kAhead].index);
         }
         Slot& s = slots_[d.index];
         if (!s.alive || s.gen != d.gen) continue;

@@ -50,10 +50,17 @@ private:
         double at;
         uint64_t order;
         uint32_t index, gen;
-        bool operator>(const Due& o) const { return at != o.at ? at > o.at : order > o.order; }
+        // Due times equal to the nanosecond are simultaneous (sums of frame times differ in their last
+        // bits): start order decides between them.
+        int64_t tick() const { return at < 9e9 ? int64_t(at * 1e9 + 0.5) : INT64_MAX; }
+        bool operator>(const Due& o) const {
+            int64_t a = tick(), b = o.tick();
+            return a != b ? a > b : order > o.order;
+        }
     };
     ActionId start(ObjectId obj, Prop prop, float d1, float d2, double duration, Ease e);
     void schedule(const Due& d);
+    void orderDue();
     static int64_t bucketOf(double at);
     void finish(uint32_t index, bool completed);
     void apply(Slot& s, float f1, float f2);
@@ -72,6 +79,8 @@ private:
     std::vector<Due> far_;      // min-heap by due time of waits beyond the wheel
     std::vector<Due> due_;      // the waits falling due in the frame being advanced, sorted
     std::vector<Due> late_;     // min-heap of those started meanwhile and due already
+    std::vector<Due> sorted_;   // scratch of orderDue
+    std::vector<uint32_t> spans_;
     int64_t cursor_ = 0;        // every bucket before it is empty
     double dueLimit_ = -1;      // while advancing: waits due by then go straight to due_
     double now_ = 0;

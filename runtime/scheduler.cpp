@@ -1,8 +1,7 @@
 #include "runtime/scheduler.h"
 
 #include <algorithm>
-
-#include "runtime/messages.h"
+#include <tuple>
 
 namespace kap {
 
@@ -15,19 +14,22 @@ void makeRoom(V& v, size_t n) {
 }
 }  // namespace
 
-Scheduler::Scheduler() : globals_(kGlobalReceiverCount), broadcastType_(msgTypeId<MsgFrameUpdate>()) {}
-
 Scheduler::~Scheduler() { shutdown(); }
 
 void Scheduler::shutdown() {
     // Destroy what is still suspended; destroying a frame unregisters its wait (and may end other tasks).
+    // As one pass, so that each list is tidied once rather than once per listener.
+    ++passDepth_;
     for (bool any = true; any;) {
         any = false;
         for (size_t i = 0; i < roots_.size(); ++i) {
             if (roots_[i].handle) destroyRoot(&roots_[i]), any = true;
         }
     }
+    endPass();
 }
+
+// Tasks ------------------------------------------------------------------------------------------------
 
 TaskRoot* Scheduler::findRoot(uint64_t taskId) const {
     uint32_t slot = uint32_t(taskId);
@@ -59,7 +61,7 @@ uint64_t Scheduler::spawn(Task task) {
     handle.resume();
     running_ = prev;
     if (handle.done()) {
-        finishRoot(root);
+        destroyRoot(root);
         return 0;
     }
     return id;
@@ -72,8 +74,6 @@ bool Scheduler::cancel(uint64_t taskId) {
     return true;
 }
 
-void Scheduler::finishRoot(TaskRoot* root) { destroyRoot(root); }
-
 void Scheduler::destroyRoot(TaskRoot* root) {
     // The slot reads as free first, so that whatever the destruction ends cannot find this task again.
     auto handle = std::exchange(root->handle, {});
@@ -83,163 +83,57 @@ void Scheduler::destroyRoot(TaskRoot* root) {
     --liveTasks_;
 }
 
-std::vector<Scheduler::Listener>* Scheduler::listFor(Receiver r, MsgTypeId type, bool create) {
-    switch (r.kind()) {
-        case Receiver::Kind::Global: {
-            if (r.index() >= globals_.size()) return nullptr;
-            auto& byType = globals_[r.index()].byType;
-            if (type >= byType.size()) {
-                if (!create) return nullptr;
-                byType.resize(size_t(type) + 1);
-            }
-            return &byType[type];
+void Scheduler::runReady() {
+    if (draining_) return;
+    draining_ = true;
+    while (!ready_.empty()) {
+        WaitRecord* rec = ready_.front();
+        ready_.pop_front();
+        // Waits ready together lie far apart: ask for a few ahead, and their tasks' roots.
+        if (ready_.size() > 6 && ready_[6]) __builtin_prefetch(ready_[6]);
+        if (ready_.size() > 3 && ready_[3]) __builtin_prefetch(ready_[3]->root);
+        if (!rec) continue;  // its wait went while it was queued
+        TaskRoot* root = rec->root;
+        auto handle = rec->handle;
+        rec->fired = false;  // already off the queue: nothing there to clear
+        unregisterWait(rec);
+        TaskRoot* prev = std::exchange(running_, root);
+        handle.resume();
+        running_ = prev;
+        if (root && root->handle && root->handle.done()) destroyRoot(root);
+    }
+    draining_ = false;
+}
+
+void Scheduler::reclaim() {
+    // By id: destroying one frame may end others (an owner's bound tasks) and doom more.
+    while (!doomed_.empty()) {
+        std::vector<uint64_t> ids;
+        ids.swap(doomed_);
+        ++passDepth_;  // one tidying of each list, as in shutdown
+        for (uint64_t id : ids) {
+            TaskRoot* root = findRoot(id);
+            WaitRecord* rec = root ? root->waiting : nullptr;
+            if (!rec || rec->fired) continue;  // resumed since, or about to: a fired wait resumes anyway
+            bool anyLive = false;
+            for (uint32_t i = 0; i < rec->count && !anyLive; ++i) anyLive = !rec->detached(i);
+            if (!anyLive) destroyRoot(root);
         }
-        case Receiver::Kind::Object:
-            if (r.index() >= objects_.size()) {
-                if (!create) return nullptr;
-                makeRoom(objects_, size_t(r.index()) + 1);
-                objects_.resize(size_t(r.index()) + 1);
-            }
-            return &objects_[r.index()].list;
-        case Receiver::Kind::Action:
-            if (r.index() >= actions_.size()) {
-                if (!create) return nullptr;
-                makeRoom(actions_, size_t(r.index()) + 1);
-                actions_.resize(size_t(r.index()) + 1);
-            }
-            return &actions_[r.index()].list;
-    }
-    return nullptr;
-}
-
-Scheduler::FrameGroup* Scheduler::groupOf(const SlotListeners& slot) {
-    if (slot.group == kNoGroup) return nullptr;
-    return slot.group & kPending ? &pendingGroups_[slot.group & ~kPending] : &frameGroups_[slot.group];
-}
-
-void Scheduler::markDirty(SlotListeners& slot, uint32_t index) {
-    if (slot.dirty) return;
-    slot.dirty = true;
-    dirtyObjectSlots_.push_back(index);
-}
-
-void Scheduler::addFrameListener(uint32_t index, Listener&& l) {
-    SlotListeners& slot = objects_[index];
-    ++slot.frameCount;
-    if (FrameGroup* g = groupOf(slot)) {
-        if (!g->more) {
-            if (freeMore_.empty()) {
-                moreLists_.emplace_back();
-                freeMore_.push_back(uint32_t(moreLists_.size()));
-            }
-            g->more = freeMore_.back();
-            freeMore_.pop_back();
-        }
-        moreOf(*g).push_back(std::move(l));
-        return;
-    }
-    // A group begun during a pass joins the broadcast order when the pass ends, as its dirty turn comes.
-    auto& groups = dispatchDepth_ > 0 ? pendingGroups_ : frameGroups_;
-    slot.group = uint32_t(groups.size()) | (dispatchDepth_ > 0 ? kPending : 0);
-    makeRoom(groups, groups.size() + 1);
-    groups.push_back({std::move(l), index, 0});
-    if (dispatchDepth_ > 0) markDirty(slot, index);
-}
-
-void Scheduler::removeGroup(SlotListeners& slot) {
-    auto& groups = slot.group & kPending ? pendingGroups_ : frameGroups_;
-    uint32_t at = slot.group & ~kPending;
-    if (at + 1 != groups.size()) {
-        groups[at] = std::move(groups.back());
-        objects_[groups[at].slot].group = slot.group;
-    }
-    groups.pop_back();
-    slot.group = kNoGroup;
-}
-
-// Outside a pass: drops the dead listeners (keeping the order of the others) and the group once empty;
-// a group begun during the pass joins the broadcast order.
-void Scheduler::tidyGroup(SlotListeners& slot, uint32_t index) {
-    FrameGroup* g = groupOf(slot);
-    if (!g) return;
-    if (g->more) {
-        auto& more = moreOf(*g);
-        std::erase_if(more, [](const Listener& l) { return l.rec == nullptr; });
-        if (!g->first.rec && !more.empty()) {
-            g->first = std::move(more.front());
-            more.erase(more.begin());
-        }
-        if (more.empty()) {
-            more.shrink_to_fit();
-            freeMore_.push_back(std::exchange(g->more, 0));
-        }
-    }
-    if (slot.frameCount == 0) {
-        removeGroup(slot);
-    } else if (slot.group & kPending) {
-        FrameGroup moved = std::move(*g);
-        removeGroup(slot);
-        slot.group = uint32_t(frameGroups_.size());
-        makeRoom(frameGroups_, frameGroups_.size() + 1);
-        frameGroups_.push_back(std::move(moved));
-    }
-    (void)index;
-}
-
-void Scheduler::removeFrameListener(uint32_t index, WaitRecord* rec, uint32_t entryIndex) {
-    SlotListeners& slot = objects_[index];
-    FrameGroup* g = groupOf(slot);
-    if (!g) return;
-    auto match = [&](const Listener& l) { return l.rec == rec && l.entryIndex == entryIndex; };
-    Listener* l = match(g->first) ? &g->first : nullptr;
-    if (!l && g->more) {
-        auto& more = moreOf(*g);
-        auto it = std::find_if(more.begin(), more.end(), match);
-        if (it != more.end()) l = &*it;
-    }
-    if (!l) return;
-    --slot.frameCount;
-    // During a pass it is only marked (the handler may be the one running); tidied after the pass.
-    l->rec = nullptr;
-    if (dispatchDepth_ > 0) {
-        markDirty(slot, index);
-    } else {
-        tidyGroup(slot, index);
+        endPass();
     }
 }
 
-void Scheduler::dropFrameListeners(Receiver r) {
-    SlotListeners& slot = objects_[r.index()];
-    FrameGroup* g = groupOf(slot);
-    if (!g) return;
-    auto drop = [&](Listener& l) {
-        if (!l.rec || l.gen != r.gen()) return;
-        l.rec->entry(l.entryIndex).detached = true;
-        if (!l.rec->fired) needReclaim_ = true;  // see dropList
-        l.rec = nullptr;
-        --slot.frameCount;
-    };
-    drop(g->first);
-    if (g->more)
-        for (Listener& l : moreOf(*g)) drop(l);
-    if (dispatchDepth_ > 0) {
-        markDirty(slot, r.index());
-    } else {
-        tidyGroup(slot, r.index());
-    }
-}
+// Waits ------------------------------------------------------------------------------------------------
 
 void Scheduler::registerWait(WaitRecord* rec) {
     ++registrations_;
+    ++waitingCount_;
     rec->registered = true;
     rec->fired = false;
-    rec->waitingIndex = uint32_t(waiting_.size());
-    makeRoom(waiting_, waiting_.size() + 1);
-    waiting_.push_back(rec);
     if (rec->root) rec->root->waiting = rec;
-    if (rec->count == 0) needReclaim_ = true;  // an empty wait set can never end
-    if (rec->count == 1 && rec->inlineEntries[0].direct) {
-        // Just started by the caller, so live.
+    if (rec->count == 1 && rec->inlineEntries[0].direct()) {
+        // A plain wait (sleepFor), just started by the caller, so live.
+        rec->inlineDetached = 0;
         uint32_t index = rec->inlineEntries[0].receiver.index();
         if (index >= directWaits_.size()) {
             makeRoom(directWaits_, size_t(index) + 1);
@@ -248,113 +142,45 @@ void Scheduler::registerWait(WaitRecord* rec) {
         directWaits_[index] = rec;
         return;
     }
+    bool live = false;
     for (uint32_t i = 0; i < rec->count; ++i) {
-        WaitEntry& e = rec->entry(i);
-        e.detached = false;  // a wait set awaited again starts afresh
-        if (e.direct) {
+        const WaitEntry& e = rec->entry(i);
+        rec->setDetached(i, false);  // a wait set awaited again starts afresh
+        if (e.direct()) {
             // Just started by the caller, so live.
             if (e.receiver.index() >= directWaits_.size()) {
                 makeRoom(directWaits_, size_t(e.receiver.index()) + 1);
                 directWaits_.resize(size_t(e.receiver.index()) + 1);
             }
             directWaits_[e.receiver.index()] = rec;
-            continue;
-        }
-        if (e.receiver.kind() != Receiver::Kind::Global && isAlive_ && !isAlive_(e.receiver)) {
-            e.detached = true;  // its receiver is already gone
-            needReclaim_ = true;
-            continue;
-        }
-        auto* list = listFor(e.receiver, e.type, true);
-        assert(list && "unknown receiver");
-        assert(i <= 0xffff && "wait set too large");
-        // A copy: the entry keeps its handler, so the same wait set can be awaited again.
-        Listener l{e.handler, rec, e.receiver.gen(), e.type, uint16_t(i)};
-        if (e.receiver.kind() == Receiver::Kind::Object && e.type == broadcastType_) {
-            addFrameListener(e.receiver.index(), std::move(l));
+            live = true;
+        } else if (e.receiver.kind() != Receiver::Kind::Global && isAlive_ && !isAlive_(e.receiver)) {
+            rec->setDetached(i, true);  // its receiver is already gone
         } else {
-            list->push_back(std::move(l));
+            // A copy: the entry keeps its handler, so the same wait set can be awaited again.
+            addListener(e.receiver, e.type(), {e.handler, rec});
+            live = true;
         }
     }
-}
-
-void Scheduler::removeListener(Receiver r, MsgTypeId type, WaitRecord* rec, uint32_t entryIndex) {
-    if (r.kind() == Receiver::Kind::Object && type == broadcastType_) return removeFrameListener(r.index(), rec, entryIndex);
-    auto& list = *listFor(r, type, false);
-    auto it = std::find_if(list.begin(), list.end(),
-                           [&](const Listener& l) { return l.rec == rec && l.entryIndex == entryIndex; });
-    if (it == list.end()) return;
-    if (dispatchDepth_ > 0) {
-        // Compacted after the pass, so indices stay valid while it runs; the handler (which may be the
-        // one running) is destroyed then too.
-        it->rec = nullptr;
-        dirtyReceivers_.push_back({r, type});
-    } else {
-        list.erase(it);
-    }
+    if (!live && rec->root) doomed_.push_back(rec->root->id);  // it can never end
 }
 
 void Scheduler::unregisterWait(WaitRecord* rec) {
     if (!rec->registered) return;
     rec->registered = false;
-    WaitRecord* last = waiting_.back();
-    waiting_[rec->waitingIndex] = last;
-    last->waitingIndex = rec->waitingIndex;
-    waiting_.pop_back();
-    if (rec->fired) {
-        auto it = std::find(ready_.begin(), ready_.end(), rec);
-        if (it != ready_.end()) *it = nullptr;
-    }
+    --waitingCount_;
+    if (rec->fired) std::replace(ready_.begin(), ready_.end(), rec, static_cast<WaitRecord*>(nullptr));
     if (rec->root && rec->root->waiting == rec) rec->root->waiting = nullptr;
     for (uint32_t i = 0; i < rec->count; ++i) {
-        WaitEntry& e = rec->entry(i);
-        if (e.detached) continue;
-        if (e.direct) {
-            WaitRecord*& d = directWaits_[e.receiver.index()];
-            if (d == rec) d = nullptr;
-            continue;
+        const WaitEntry& e = rec->entry(i);
+        if (rec->detached(i)) continue;
+        if (e.direct()) {
+            uint32_t index = e.receiver.index();
+            if (index < directWaits_.size() && directWaits_[index] == rec) directWaits_[index] = nullptr;
+        } else {
+            removeListener(e.receiver, e.type(), rec);
         }
-        if (listFor(e.receiver, e.type, false)) removeListener(e.receiver, e.type, rec, i);
     }
-}
-
-void Scheduler::dropReceiver(Receiver r) {
-    if (r.kind() == Receiver::Kind::Global) {
-        if (r.index() >= globals_.size()) return;
-        auto& byType = globals_[r.index()].byType;
-        for (size_t type = 0; type < byType.size(); ++type) dropList(r, MsgTypeId(type), byType[type]);
-        return;
-    }
-    if (auto* list = listFor(r, 0, false)) {
-        dropList(r, 0, *list);
-        if (r.kind() == Receiver::Kind::Object) dropFrameListeners(r);
-    }
-}
-
-void Scheduler::dropList(Receiver r, MsgTypeId type, std::vector<Listener>& list) {
-    if (list.empty()) return;
-    for (Listener& l : list) {
-        if (!l.rec || l.gen != r.gen()) continue;
-        l.rec->entry(l.entryIndex).detached = true;
-        // A wait that already fired resumes anyway (a completed action drops its receiver right after
-        // delivering), so only an unfired one may have become unreachable.
-        if (!l.rec->fired) needReclaim_ = true;
-        l.rec = nullptr;
-    }
-    if (dispatchDepth_ > 0) {
-        dirtyReceivers_.push_back({r, type});
-    } else {
-        std::erase_if(list, [](const Listener& l) { return l.rec == nullptr; });
-    }
-}
-
-void Scheduler::endDirect(WaitRecord* rec, bool completed) {
-    if (completed) return fire(rec);
-    // As a dropped receiver: the wait can never end now.
-    for (uint32_t i = 0; i < rec->count; ++i) {
-        if (rec->entry(i).direct) rec->entry(i).detached = true;
-    }
-    if (!rec->fired) needReclaim_ = true;
 }
 
 void Scheduler::fire(WaitRecord* rec) {
@@ -363,173 +189,329 @@ void Scheduler::fire(WaitRecord* rec) {
     ready_.push_back(rec);
 }
 
-void Scheduler::deliver(Receiver r, MsgTypeId type, const void* msg) {
-    if (r.kind() == Receiver::Kind::Object && type == broadcastType_) {
-        if (r.index() >= objects_.size() || objects_[r.index()].group == kNoGroup) return;
-        ++dispatchDepth_;
-        deliverGroup(r.index(), msg, r.gen(), true);
-        if (--dispatchDepth_ == 0) compact();
-        return;
+// The entries of rec on r's list of `type` (or its direct one) can never fire now.
+void Scheduler::detach(WaitRecord* rec, Receiver r, MsgTypeId type, bool direct) {
+    for (uint32_t i = 0; i < rec->count; ++i) {
+        const WaitEntry& e = rec->entry(i);
+        if (e.direct() == direct && e.receiver == r && (direct || e.type() == type)) rec->setDetached(i, true);
     }
-    auto* first = listFor(r, type, false);
-    if (!first || first->empty()) return;
-    ++dispatchDepth_;
-    size_t n = first->size();
-    std::vector<SlotListeners>* table = r.kind() == Receiver::Kind::Object   ? &objects_
-                                        : r.kind() == Receiver::Kind::Action ? &actions_
-                                                                             : nullptr;
+    // A wait that already fired resumes anyway (a completed action drops its receiver right after
+    // delivering), so only an unfired one may have become unreachable.
+    if (!rec->fired && rec->root) doomed_.push_back(rec->root->id);
+}
+
+bool Scheduler::endDirect(uint32_t actionIndex, bool completed) {
+    if (actionIndex >= directWaits_.size()) return false;
+    WaitRecord* rec = std::exchange(directWaits_[actionIndex], nullptr);
+    if (!rec) return false;
+    if (completed) {
+        fire(rec);
+    } else {
+        for (uint32_t i = 0; i < rec->count; ++i) {
+            const WaitEntry& e = rec->entry(i);
+            if (e.direct() && e.receiver.index() == actionIndex) detach(rec, e.receiver, 0, true);
+        }
+    }
+    return true;
+}
+
+// Lists ------------------------------------------------------------------------------------------------
+
+Scheduler::Table* Scheduler::tableFor(Receiver::Kind kind, MsgTypeId type, bool create) {
+    auto& tables = tables_[int(kind)];
+    if (type >= tables.size()) {
+        if (!create) return nullptr;
+        tables.resize(size_t(type) + 1);
+    }
+    return &tables[type];
+}
+
+Scheduler::ListRef Scheduler::find(Receiver r, MsgTypeId type) const {
+    Table* t = const_cast<Scheduler*>(this)->tableFor(r.kind(), type, false);
+    if (!t || r.index() >= t->where.size() || t->where[r.index()] == kNone) return {nullptr, kNone};
+    ListRef list{t, t->where[r.index()]};
+    if (list.meta().gen != r.gen()) return {nullptr, kNone};  // a stale receiver
+    return list;
+}
+
+void Scheduler::addListener(Receiver r, MsgTypeId type, const Listener& l) {
+    Table& t = *tableFor(r.kind(), type, true);
     const uint32_t index = r.index();
-    const uint32_t gen = r.gen();
-    const Listener* listeners = first->data();
-    if (!table) {
-        // A global receiver's list holds one type, all of generation 0. Lists move only when a wait is
-        // registered: re-fetched only then.
-        uint64_t seen = registrations_;
-        for (size_t i = 0; i < n; ++i) {
-            const Listener& l = listeners[i];
-            if (!l.rec) continue;
-            if (!l.handler) {
-                fire(l.rec);
-                continue;
+    if (index >= t.where.size()) {
+        makeRoom(t.where, size_t(index) + 1);
+        t.where.resize(size_t(index) + 1, kNone);
+    }
+    if (t.where[index] != kNone) {
+        ListRef list{&t, t.where[index]};
+        ListMeta& m = list.meta();
+        // Only a list emptied in the running pass can still name the slot's previous receiver.
+        assert(m.gen == r.gen() || (passDepth_ > 0 && !list.first().rec));
+        m.gen = r.gen() & Receiver::kGenMask;
+        if (!m.more) {
+            if (freeMore_.empty()) {
+                moreLists_.emplace_back();
+                freeMore_.push_back(uint32_t(moreLists_.size()));
             }
-            bool ends = l.handler(msg);
-            if (registrations_ != seen) {
-                seen = registrations_;
-                listeners = globals_[index].byType[type].data();
-            }
-            if (ends && listeners[i].rec) fire(listeners[i].rec);
+            m.more = freeMore_.back();
+            freeMore_.pop_back();
+            if (!m.pending) ++t.withMore;
         }
-        if (--dispatchDepth_ == 0) compact();
+        moreLists_[m.more - 1].push_back(l);
         return;
     }
-    for (size_t i = 0; i < n; ++i) {
-        const Listener& l = listeners[i];
-        if (!l.rec || l.type != type || l.gen != gen) continue;
-        if (!l.handler) {
-            fire(l.rec);
-            continue;
+    const bool pending = passDepth_ > 0;
+    Part& p = pending ? t.pending : t.main;
+    t.where[index] = uint32_t(p.firsts.size()) | (pending ? kPending : 0);
+    makeRoom(p.firsts, p.firsts.size() + 1);
+    makeRoom(p.meta, p.meta.size() + 1);
+    p.firsts.push_back(l);
+    p.meta.push_back({index, r.gen() & Receiver::kGenMask, 0, pending, 0});
+    if (pending) touched({&t, t.where[index]});
+}
+
+void Scheduler::removeListener(Receiver r, MsgTypeId type, WaitRecord* rec) {
+    ListRef list = find(r, type);
+    if (!list.table) return;
+    Listener* hit = list.first().rec == rec ? &list.first() : nullptr;
+    if (auto* more = moreOf(list.meta()); more && !hit) {
+        auto it = std::find_if(more->begin(), more->end(), [rec](const Listener& l) { return l.rec == rec; });
+        if (it != more->end()) hit = &*it;
+    }
+    if (!hit) return;
+    hit->remove();
+    touched(list);
+}
+
+void Scheduler::dropReceiver(Receiver r) {
+    auto& tables = tables_[int(r.kind())];
+    for (size_t type = 0; type < tables.size(); ++type) {
+        ListRef list = find(r, MsgTypeId(type));
+        if (!list.table) continue;
+        auto drop = [&](Listener& l) {
+            if (!l.rec) return;
+            detach(l.rec, r, MsgTypeId(type), false);
+            l.remove();
+        };
+        drop(list.first());
+        if (auto* more = moreOf(list.meta()))
+            for (Listener& l : *more) drop(l);
+        touched(list);
+    }
+}
+
+void Scheduler::touched(ListRef list) {
+    if (passDepth_ == 0) return tidy(list);
+    ListMeta& m = list.meta();
+    if (m.dirty) return;
+    m.dirty = 1;
+    dirty_.push_back({list.table, m.receiver});
+}
+
+// Outside a pass: drops the removed listeners, keeping the others' order; an empty list gives its place
+// to the table's last one, and a pending one joins the table's order.
+void Scheduler::tidy(ListRef list) {
+    Table& t = *list.table;
+    ListMeta& m = list.meta();
+    m.dirty = 0;
+    if (auto* more = moreOf(m)) {
+        std::erase_if(*more, [](const Listener& l) { return l.rec == nullptr; });
+        if (!list.first().rec && !more->empty()) {
+            list.first() = more->front();
+            more->erase(more->begin());
         }
-        bool ends = l.handler(msg);
-        // Re-fetch: a handler may start tasks, which can grow the slot tables and this list, or end
-        // its own task.
-        listeners = (table ? (*table)[index].list : globals_[index].byType[type]).data();
-        if (ends && listeners[i].rec) fire(listeners[i].rec);
+        if (more->empty()) {
+            more->shrink_to_fit();
+            freeMore_.push_back(std::exchange(m.more, 0));
+            if (!m.pending) --t.withMore;
+        }
     }
-    if (--dispatchDepth_ == 0) compact();
+    if (list.first().rec && !m.pending) return;
+    const Listener first = list.first();
+    const ListMeta meta = m;
+    Part& p = list.part();
+    const uint32_t at = list.at & ~kPending, last = uint32_t(p.firsts.size()) - 1;
+    if (at != last) {
+        p.firsts[at] = p.firsts[last];
+        p.meta[at] = p.meta[last];
+        t.where[p.meta[at].receiver] = list.at;
+    }
+    p.firsts.pop_back();
+    p.meta.pop_back();
+    t.where[meta.receiver] = kNone;
+    if (!first.rec) return;
+    t.where[meta.receiver] = uint32_t(t.main.firsts.size());
+    makeRoom(t.main.firsts, t.main.firsts.size() + 1);
+    makeRoom(t.main.meta, t.main.meta.size() + 1);
+    t.main.firsts.push_back(first);
+    t.main.meta.push_back(meta);
+    t.main.meta.back().pending = 0;
+    if (meta.more) ++t.withMore;
 }
 
-// Hands msg to one listener of a group; false when the handler ended the wait and the record fired.
-// The group does not move during a pass (new groups wait in pendingGroups_), but its `more` list and
-// the pending table may grow while a handler runs: `at` finds the listener again.
+void Scheduler::endPass() {
+    if (--passDepth_ > 0) return;
+    // By receiver: tidying moves lists, and no receiver changes list outside a pass.
+    for (size_t i = 0; i < dirty_.size(); ++i) {
+        auto [t, receiver] = dirty_[i];
+        if (t->where[receiver] != kNone) tidy({t, t->where[receiver]});
+    }
+    dirty_.clear();
+}
+
+// Delivery ---------------------------------------------------------------------------------------------
+
+// Hands msg to listeners [0, n), found by `at` again after each run (a handler may have grown the
+// array they sit in), and fires the records whose handlers ended their wait.
 template <class At>
-inline void Scheduler::callListener(At at, const void* msg) {
-    const Listener& l = at();
-    if (!l.rec) return;
-    if (!l.handler) return fire(l.rec);
-    if (l.handler(msg)) {
-        const Listener& again = at();
-        if (again.rec) fire(again.rec);
+void Scheduler::callRun(At at, uint32_t n, const void* msg) {
+    for (uint32_t i = 0; i < n;) {
+        Listener* ls = at(i);
+        bool ended = false;
+        i += ls->handler.ops()->run(ls, n - i, msg, registrations_, ended);
+        if (ended) {
+            if (WaitRecord* rec = at(i - 1)->rec) fire(rec);
+        }
     }
 }
 
-void Scheduler::deliverGroup(uint32_t index, const void* msg, uint32_t gen, bool checkGen) {
-    auto group = [this, index]() -> FrameGroup& { return *groupOf(objects_[index]); };
-    // Counted first: a listener added meanwhile waits for the next pass.
-    size_t m = group().more ? moreOf(group()).size() : 0;
-    if (!checkGen || group().first.gen == gen) callListener([&]() -> const Listener& { return group().first; }, msg);
-    for (size_t i = 0; i < m; ++i) {
-        if (checkGen && moreOf(group())[i].gen != gen) continue;
-        callListener([&]() -> const Listener& { return moreOf(group())[i]; }, msg);
-    }
+void Scheduler::deliverList(ListRef list, const void* msg) {
+    // Counted now: a listener added meanwhile is heard from the next delivery.
+    const uint32_t more = list.meta().more;
+    const uint32_t m = more ? uint32_t(moreLists_[more - 1].size()) : 0;
+    callRun([&list](uint32_t) { return &list.first(); }, 1, msg);
+    if (m) callRun([this, more](uint32_t i) { return moreLists_[more - 1].data() + i; }, m, msg);
+}
+
+void Scheduler::deliver(Receiver r, MsgTypeId type, const void* msg) {
+    ListRef list = find(r, type);
+    if (!list.table) return;
+    ++passDepth_;
+    deliverList(list, msg);
+    endPass();
 }
 
 void Scheduler::broadcast(MsgTypeId type, const void* msg) {
-    assert(type == broadcastType_);
-    (void)type;
-    ++dispatchDepth_;
-    // No group is added to or removed from frameGroups_ during a pass.
-    const size_t n = frameGroups_.size();
-    for (size_t s = 0; s < n; ++s) {
-        FrameGroup& g = frameGroups_[s];
-        if (g.more) {
-            deliverGroup(g.slot, msg, 0, false);
+    Table* t = tableFor(Receiver::Kind::Object, type, false);
+    if (!t) return;
+    ++passDepth_;
+    // The main part does not move during a pass. Stretches of lists with no overflow are one array of
+    // first listeners; a list with overflow is delivered whole, in its place.
+    const uint32_t n = uint32_t(t->main.firsts.size());
+    Listener* firsts = t->main.firsts.data();
+    const ListMeta* meta = t->main.meta.data();
+    uint32_t stretchEnd = 0;
+    uint64_t seen = registrations_;
+    for (uint32_t i = 0; i < n;) {
+        if (meta[i].more) {
+            deliverList({t, i++}, msg);
             continue;
         }
-        callListener([&g]() -> const Listener& { return g.first; }, msg);
-    }
-    if (--dispatchDepth_ == 0) compact();
-}
-
-void Scheduler::compact() {
-    for (auto [r, type] : dirtyReceivers_) {
-        // The same list may be listed twice; the second pass finds nothing to erase.
-        if (auto* list = listFor(r, type, false)) {
-            std::erase_if(*list, [](const Listener& l) { return l.rec == nullptr; });
+        if (i >= stretchEnd || registrations_ != seen) {
+            seen = registrations_;
+            for (stretchEnd = i + 1; t->withMore && stretchEnd < n && !meta[stretchEnd].more;) ++stretchEnd;
+            if (!t->withMore) stretchEnd = n;
         }
+        bool ended = false;
+        i += firsts[i].handler.ops()->run(firsts + i, stretchEnd - i, msg, registrations_, ended);
+        if (ended && firsts[i - 1].rec) fire(firsts[i - 1].rec);
     }
-    dirtyReceivers_.clear();
-    for (uint32_t index : dirtyObjectSlots_) {
-        auto& slot = objects_[index];
-        slot.dirty = false;
-        tidyGroup(slot, index);
-    }
-    dirtyObjectSlots_.clear();
-}
-
-void Scheduler::resume(WaitRecord* rec) {
-    TaskRoot* root = rec->root;
-    auto handle = rec->handle;
-    rec->fired = false;  // already off the ready queue: nothing there to clear
-    unregisterWait(rec);
-    TaskRoot* prev = std::exchange(running_, root);
-    handle.resume();
-    running_ = prev;
-    if (root && root->handle && root->handle.done()) finishRoot(root);
-}
-
-void Scheduler::runReady() {
-    if (draining_) return;
-    draining_ = true;
-    while (!ready_.empty()) {
-        WaitRecord* rec = ready_.front();
-        ready_.pop_front();
-        if (rec) resume(rec);
-    }
-    draining_ = false;
-}
-
-void Scheduler::reclaim() {
-    while (needReclaim_) {
-        needReclaim_ = false;
-        std::vector<uint64_t> doomed;
-        for (WaitRecord* rec : waiting_) {
-            if (rec->fired || !rec->root) continue;
-            bool anyLive = false;
-            for (uint32_t i = 0; i < rec->count && !anyLive; ++i) anyLive = !rec->entry(i).detached;
-            if (!anyLive) doomed.push_back(rec->root->id);
-        }
-        // By id: destroying one frame may end others (an owner's bound tasks).
-        for (uint64_t id : doomed) {
-            if (TaskRoot* root = findRoot(id)) destroyRoot(root);
-        }
-    }
+    endPass();
 }
 
 size_t Scheduler::listenerCount(Receiver r, MsgTypeId type) const {
-    if (r.kind() == Receiver::Kind::Object && type == broadcastType_) {
-        if (r.index() >= objects_.size()) return 0;
-        const FrameGroup* g = const_cast<Scheduler*>(this)->groupOf(objects_[r.index()]);
-        if (!g) return 0;
-        size_t n = g->first.rec && g->first.gen == r.gen();
-        if (g->more)
-            for (const Listener& l : const_cast<Scheduler*>(this)->moreOf(*g)) n += l.rec && l.gen == r.gen();
-        return n;
+    ListRef list = find(r, type);
+    if (!list.table) return 0;
+    size_t n = list.first().rec != nullptr;
+    if (auto* more = const_cast<Scheduler*>(this)->moreOf(list.meta()))
+        for (const Listener& l : *more) n += l.rec != nullptr;
+    return n;
+}
+
+// Invariants -------------------------------------------------------------------------------------------
+
+std::string Scheduler::checkInvariants() const {
+    if (passDepth_ != 0) return "checked inside a pass";
+    if (!dirty_.empty()) return "dirty lists outside a pass";
+    auto self = const_cast<Scheduler*>(this);
+    // Live entries and listeners, as (record, receiver, type, +1 for a listener or -1 for an entry):
+    // each key must sum to zero.
+    struct Mark {
+        const WaitRecord* rec;
+        uint64_t receiver;
+        MsgTypeId type;
+        int d;
+    };
+    std::vector<Mark> marks;
+    auto count = [&](const WaitRecord* rec, Receiver r, MsgTypeId type, int d) { marks.push_back({rec, r.bits(), type, d}); };
+    for (int kind = 0; kind < 3; ++kind) {
+        for (size_t type = 0; type < tables_[kind].size(); ++type) {
+            const Table& t = tables_[kind][type];
+            if (!t.pending.firsts.empty()) return "a pending list outside a pass";
+            if (t.main.firsts.size() != t.main.meta.size()) return "a table's arrays disagree";
+            uint32_t withMore = 0;
+            for (uint32_t at = 0; at < t.main.firsts.size(); ++at) {
+                const ListMeta& m = t.main.meta[at];
+                if (m.receiver >= t.where.size() || t.where[m.receiver] != at) return "where and a list disagree";
+                if (m.dirty || m.pending) return "a list marked outside a pass";
+                withMore += m.more != 0;
+                Receiver r = kind == 0   ? Receiver::global(m.receiver)
+                             : kind == 1 ? Receiver(ObjectId{m.receiver, m.gen})
+                                         : Receiver(ActionId{m.receiver, m.gen});
+                std::vector<const Listener*> ls{&t.main.firsts[at]};
+                if (m.more) {
+                    if (self->moreLists_[m.more - 1].empty()) return "an empty overflow list";
+                    for (const Listener& l : self->moreLists_[m.more - 1]) ls.push_back(&l);
+                }
+                for (const Listener* l : ls) {
+                    if (!l->rec) return "a removed listener outside a pass";
+                    if (!l->rec->registered) return "a listener of a wait no longer registered";
+                    if (!l->handler) return "a listener with no handler";
+                    count(l->rec, r, MsgTypeId(type), 1);
+                }
+            }
+            if (withMore != t.withMore) return "the count of lists with overflow is wrong";
+            for (uint32_t i = 0; i < t.where.size(); ++i)
+                if (t.where[i] != kNone && (t.where[i] >= t.main.meta.size() || t.main.meta[t.where[i]].receiver != i))
+                    return "where names a list of another receiver";
+        }
     }
-    auto* list = const_cast<Scheduler*>(this)->listFor(r, type, false);
-    if (!list) return 0;
-    return size_t(std::count_if(list->begin(), list->end(), [&](const Listener& l) {
-        return l.rec && l.type == type && l.gen == r.gen();
-    }));
+    size_t waiting = 0, live = 0;
+    for (const TaskRoot& root : roots_) {
+        if (!root.handle) continue;
+        ++live;
+        const WaitRecord* rec = root.waiting;
+        if (!rec) continue;
+        ++waiting;
+        if (!rec->registered || rec->root != &root) return "a task's wait is not registered to it";
+        for (uint32_t i = 0; i < rec->count; ++i) {
+            const WaitEntry& e = rec->entry(i);
+            if (rec->detached(i)) continue;
+            if (e.direct()) {
+                uint32_t index = e.receiver.index();
+                if (!rec->fired && (index >= directWaits_.size() || directWaits_[index] != rec))
+                    return "a direct wait missing from its action slot";
+            } else {
+                count(rec, e.receiver, e.type(), -1);
+            }
+        }
+    }
+    auto key = [](const Mark& m) { return std::tuple(m.rec, m.receiver, m.type); };
+    std::sort(marks.begin(), marks.end(), [&](const Mark& a, const Mark& b) { return key(a) < key(b); });
+    for (size_t i = 0; i < marks.size();) {
+        int sum = 0;
+        size_t j = i;
+        for (; j < marks.size() && key(marks[j]) == key(marks[i]); ++j) sum += marks[j].d;
+        if (sum != 0) return "listeners and the live entries of their waits disagree";
+        i = j;
+    }
+    if (live != liveTasks_) return "the live task count is wrong";
+    if (waiting != waitingCount_) return "the waiting count is wrong";
+    for (size_t i = 0; i < ready_.size(); ++i) {
+        const WaitRecord* rec = ready_[i];
+        if (rec && (!rec->fired || !rec->registered || std::count(ready_.begin(), ready_.end(), rec) != 1))
+            return "the ready queue holds a wait that is not fired and registered once";
+    }
+    return {};
 }
 
 }  // namespace kap

@@ -1,9 +1,36 @@
 #pragma once
-// Cooperative scheduler: wait sets, indexed dispatch, ready queue, reclaiming.
+// Cooperative scheduler: tasks, the waits they suspend on, and the dispatch of messages to them.
+//
+// A task suspends on a wait set (a WaitRecord in its coroutine frame), each entry a (receiver, message
+// type, handler). Registering the wait copies each entry's handler into the ListenerList of its
+// (receiver, type); there is exactly one such list per pair while it has listeners. A handler that
+// returns true *fires* the record: it joins the ready queue and its task is resumed by `runReady`, once,
+// in firing order. Resuming unregisters the whole wait (removes its listeners) first.
+//
+// Lists live in a Table per (receiver kind, message type): a dense array of each list's first listener
+// (what a broadcast walks), its ListMeta (receiver, generation, overflow list) and `where`, from
+// receiver index to list. A table's order is the order its lists began; a list that empties is
+// replaced by the table's last one.
+//
+// Passes: any delivery is a pass (passes nest when a handler sends). During a pass nothing moves: a
+// removed listener is only marked (rec null), a list begun during the pass waits in `pending` (a
+// broadcast does not see it; a delivery to its receiver does), and each list is counted when its
+// delivery starts, so a listener added to it afterwards is heard from its next delivery on. When the
+// outermost pass ends, the lists marked dirty are tidied in the order they were marked. Invariants
+// (`checkInvariants` tests them after every frame in debug builds):
+//   - outside a pass no list holds a removed listener, none is pending or dirty, every first is live;
+//   - a live listener's record is registered and has a live entry naming that list; each such entry
+//     of a registered record has its listener (or, when direct, its slot in `directWaits_`);
+//   - `where` and each list's ListMeta name each other; `withMore` counts the lists with overflow;
+//   - a record in the ready queue is registered and fired, and is there once.
+// Handlers run through `Handler::Ops::run`, which calls every consecutive listener of the same handler
+// type in one loop with the handler inlined; it stops early when a handler ends its wait or registers.
+//
+// A task whose every entry is detached (its receiver is gone) can never resume: it is reclaimed (its
+// frame destroyed) at the frame's end. A plain wait nobody else hears (`sleepFor` with no object) has no
+// listener: Actions ends it through `endDirect`.
 #include <cassert>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -16,7 +43,10 @@
 
 namespace kap {
 
-/// A message handler: a call pointer and the captures, held inline and copied as bytes.
+struct WaitRecord;
+struct Listener;
+
+/// A message handler: a table of what calls it and the captures, held inline and copied as bytes.
 ///
 /// Only plain callables are accepted: captures of pointers, references and numbers, at most two
 /// pointers' worth. A handler that owns something (a std::string, a shared_ptr, a by-value `[self]`)
@@ -27,6 +57,14 @@ namespace kap {
 /// which is safe because the screen's own task holds the screen while it waits.
 class Handler {
 public:
+    struct Ops {
+        bool (*call)(const void* captures, const void* msg);
+        /// Calls the live listeners of ls[0, n) while they share this handler type; stops after a call
+        /// that ended its wait (`ended`) or registered a wait (`regs` moved). Returns how many it passed.
+        uint32_t (*run)(Listener* ls, uint32_t n, const void* msg, const uint64_t& regs, bool& ended);
+        MsgTypeId (*type)();
+    };
+
     Handler() = default;
     template <class M, class F>
     static Handler make(F&& f) {
@@ -39,47 +77,115 @@ public:
         static_assert(std::is_invocable_v<const Fn&, const M&>,
                       "a handler is called as const with the message: bool(const Msg&) or void(const Msg&)");
         Handler h;
-        ::new (static_cast<void*>(h.buf_.bytes)) Fn(std::forward<F>(f));
-        h.call_ = [](const Buf& b, const void* m) {
-            // Called on a copy: the handler may grow the table that holds it (by starting tasks).
-            const Fn fn = *std::launder(reinterpret_cast<const Fn*>(b.bytes));
-            if constexpr (std::is_void_v<std::invoke_result_t<const Fn&, const M&>>) {
-                fn(*static_cast<const M*>(m));
-                return false;
-            } else {
-                return bool(fn(*static_cast<const M*>(m)));
-            }
-        };
+        ::new (static_cast<void*>(h.buf_)) Fn(std::forward<F>(f));
+        h.ops_ = &kOps<M, Fn>;
         return h;
     }
-    explicit operator bool() const { return call_ != nullptr; }
-    bool operator()(const void* msg) const { return call_(buf_, msg); }
-    void reset() { call_ = nullptr; }
+    /// Any message of type M ends the wait.
+    template <class M>
+    static Handler any() {
+        Handler h;
+        h.ops_ = &kOps<M, Any>;
+        return h;
+    }
+    /// A plain wait's completion, handed over by Actions with no delivery (see `endDirect`).
+    static Handler direct() {
+        Handler h;
+        h.ops_ = &kDirect;
+        return h;
+    }
+    explicit operator bool() const { return ops_ != nullptr; }
+    bool operator()(const void* msg) const { return ops_->call(buf_, msg); }
+    void reset() { ops_ = nullptr; }
+    const Ops* ops() const { return ops_; }
+    MsgTypeId type() const { return ops_->type(); }
+    bool isDirect() const { return ops_ == &kDirect; }
+    /// What a listener's handler becomes when it is removed during a pass: a run of its own, skipped.
+    static Handler removed() {
+        Handler h;
+        h.ops_ = &kRemoved;
+        return h;
+    }
 
 private:
     static constexpr size_t kInline = 16;
-    struct Buf {
-        alignas(void*) unsigned char bytes[kInline];
+    struct Any {
+        template <class M>
+        bool operator()(const M&) const {
+            return true;
+        }
     };
-    bool (*call_)(const Buf&, const void*) = nullptr;
-    Buf buf_{};
+    template <class M, class Fn>
+    static bool invoke(const Fn& fn, const void* msg) {
+        if constexpr (std::is_void_v<std::invoke_result_t<const Fn&, const M&>>) {
+            fn(*static_cast<const M*>(msg));
+            return false;
+        } else {
+            return bool(fn(*static_cast<const M*>(msg)));
+        }
+    }
+    template <class M, class Fn>
+    static uint32_t run(Listener* ls, uint32_t n, const void* msg, const uint64_t& regs, bool& ended);
+    template <class M, class Fn>
+    static constexpr Ops kOps = {
+        [](const void* b, const void* m) { return invoke<M>(*std::launder(static_cast<const Fn*>(b)), m); },
+        &run<M, Fn>, &msgTypeId<M>};
+    static constexpr Ops kDirect = {nullptr, nullptr, nullptr};
+    static uint32_t skipRemoved(Listener* ls, uint32_t n, const void*, const uint64_t&, bool&);
+    static constexpr Ops kRemoved = {nullptr, &skipRemoved, nullptr};
+
+    const Ops* ops_ = nullptr;
+    alignas(void*) unsigned char buf_[kInline]{};
 };
 static_assert(std::is_trivially_copyable_v<Handler>);
 
-/// One entry of a wait set. An empty handler means "always ends the wait". Once the wait is registered
-/// the handler lives in the listener list, next to what a delivery reads.
+/// A handler copied into a list, and whose wait it is; once removed, `rec` is null and the handler
+/// `Handler::removed()`.
+struct Listener {
+    Handler handler;
+    WaitRecord* rec;
+    void remove() {
+        rec = nullptr;
+        handler = Handler::removed();
+    }
+};
+
+template <class M, class Fn>
+uint32_t Handler::run(Listener* ls, uint32_t n, const void* msg, const uint64_t& regs, bool& ended) {
+    const uint64_t seen = regs;
+    const Listener* const end = ls + n;
+    for (const Listener* l = ls; l != end; ++l) {
+        if (l->handler.ops_ != &kOps<M, Fn>) return uint32_t(l - ls);
+        // A copy: the handler may grow the list that holds it (by starting tasks).
+        const Fn fn = *std::launder(reinterpret_cast<const Fn*>(l->handler.buf_));
+        if (invoke<M>(fn, msg)) {
+            ended = true;
+            return uint32_t(l - ls) + 1;
+        }
+        if (regs != seen) return uint32_t(l - ls) + 1;
+    }
+    return n;
+}
+
+inline uint32_t Handler::skipRemoved(Listener* ls, uint32_t n, const void*, const uint64_t&, bool&) {
+    uint32_t i = 1;
+    while (i < n && ls[i].handler.ops_ == &kRemoved) ++i;
+    return i;
+}
+
+/// One entry of a wait set: a receiver and a handler, whose table gives the message type. While the
+/// wait is registered a copy of the handler lives in the listener list, next to what a delivery reads.
 struct WaitEntry {
     Receiver receiver;
-    MsgTypeId type = 0;
-    bool detached = false;  // its receiver was destroyed: this entry can never fire
-    bool direct = false;  // a plain wait's completion, handed over by Actions without a delivery
     Handler handler;
+    MsgTypeId type() const { return handler.type(); }
+    bool direct() const { return handler.isDirect(); }
 };
 
 /// Builds an entry from a typed handler; a handler returning nothing never ends the wait.
 template <class M, class F>
 WaitEntry on(Receiver r, F&& f) {
-    return {r, msgTypeId<M>(), false, false, Handler::make<M>(std::forward<F>(f))};
+    return {r, Handler::make<M>(std::forward<F>(f))};
 }
 
 namespace detail {
@@ -105,7 +211,7 @@ WaitEntry on(Receiver r, T* obj) {
 /// An entry that ends the wait on any message of type M at r.
 template <class M>
 WaitEntry onAny(Receiver r) {
-    return {r, msgTypeId<M>(), false, false, {}};
+    return {r, Handler::any<M>()};
 }
 
 struct TaskRoot {
@@ -117,24 +223,35 @@ struct TaskRoot {
 /// The state of a suspended task; lives in the awaiter, inside the coroutine frame.
 struct WaitRecord {
     static constexpr int kInline = 2;
-    WaitEntry inlineEntries[kInline];
-    // Every suspended task carries its record in its frame: the overflow list costs a pointer until used.
-    std::unique_ptr<std::vector<WaitEntry>> moreEntries;
+    struct More {
+        WaitEntry entry;
+        bool detached;
+    };
+    // What every wait's start and end read comes first, with the first entry: one cache line.
     std::coroutine_handle<> handle;
     TaskRoot* root = nullptr;
     uint32_t count = 0;
-    uint32_t waitingIndex = 0;
     bool fired = false;
     bool registered = false;
-    bool skip = false;  // nothing to wait for: the awaiter continues at once (here, it costs no padding)
+    bool skip = false;  // nothing to wait for: the awaiter continues at once
+    uint8_t inlineDetached = 0;  // a bit per inline entry whose receiver went: it can never fire
+    WaitEntry inlineEntries[kInline];
+    // Every suspended task carries its record in its frame: the overflow list costs a pointer until used.
+    std::unique_ptr<std::vector<More>> moreEntries;
 
-    WaitEntry& entry(uint32_t i) { return i < kInline ? inlineEntries[i] : (*moreEntries)[i - kInline]; }
+    WaitEntry& entry(uint32_t i) { return i < kInline ? inlineEntries[i] : (*moreEntries)[i - kInline].entry; }
+    const WaitEntry& entry(uint32_t i) const { return const_cast<WaitRecord*>(this)->entry(i); }
+    bool detached(uint32_t i) const { return i < kInline ? (inlineDetached >> i) & 1 : (*moreEntries)[i - kInline].detached; }
+    void setDetached(uint32_t i, bool d) {
+        if (i >= kInline) return void((*moreEntries)[i - kInline].detached = d);
+        inlineDetached = uint8_t(d ? inlineDetached | (1u << i) : inlineDetached & ~(1u << i));
+    }
     void add(const WaitEntry& e) {
         if (count < kInline) {
             inlineEntries[count] = e;
         } else {
-            if (!moreEntries) moreEntries = std::make_unique<std::vector<WaitEntry>>();
-            moreEntries->push_back(e);
+            if (!moreEntries) moreEntries = std::make_unique<std::vector<More>>();
+            moreEntries->push_back({e, false});
         }
         ++count;
     }
@@ -142,7 +259,7 @@ struct WaitRecord {
 
 class Scheduler {
 public:
-    Scheduler();
+    Scheduler() = default;
     ~Scheduler();
     Scheduler(const Scheduler&) = delete;
     Scheduler& operator=(const Scheduler&) = delete;
@@ -167,21 +284,20 @@ public:
     void send(Receiver r, const M& msg) {
         deliver(r, msgTypeId<M>(), &msg);
     }
-    /// Hands a message to every listener of its type on any scene object.
+    /// Hands a message to every listener of its type on any scene object, in the table's order.
     template <class M>
     void broadcastToObjects(const M& msg) {
         broadcast(msgTypeId<M>(), &msg);
     }
     void deliver(Receiver r, MsgTypeId type, const void* msg);
+    void broadcast(MsgTypeId type, const void* msg);
     /// Ends the action slot's direct wait, if any: fired when the action completed, else detached.
     /// True when there was one: nothing else can listen to that action.
-    bool endDirect(uint32_t actionIndex, bool completed) {
-        if (actionIndex >= directWaits_.size()) return false;
-        WaitRecord* rec = std::exchange(directWaits_[actionIndex], nullptr);
-        if (rec) endDirect(rec, completed);
-        return rec != nullptr;
+    bool endDirect(uint32_t actionIndex, bool completed);
+    /// Asks the cache for what `endDirect(actionIndex, ...)` will read.
+    void prefetchDirect(uint32_t actionIndex) const {
+        if (actionIndex < directWaits_.size()) __builtin_prefetch(directWaits_[actionIndex]);
     }
-    void broadcast(MsgTypeId type, const void* msg);
 
     /// Resumes every task whose wait ended, in the order the waits ended, until none is ready.
     void runReady();
@@ -189,87 +305,72 @@ public:
     void reclaim();
 
     size_t liveTaskCount() const { return liveTasks_; }
-    size_t waitingCount() const { return waiting_.size(); }
+    size_t waitingCount() const { return waitingCount_; }
     size_t listenerCount(Receiver r, MsgTypeId type) const;
     bool inTask() const { return running_ != nullptr; }
+    /// The first broken invariant of the header comment, or empty; outside any pass only.
+    std::string checkInvariants() const;
 
     // Awaiter plumbing.
     void registerWait(WaitRecord* rec);
     void unregisterWait(WaitRecord* rec);
 
 private:
-    struct Listener {
-        Handler handler;
-        WaitRecord* rec;      // null once removed; compacted after dispatch
-        uint32_t gen;         // of the receiver: an object's or action's list is shared by its slot
-        MsgTypeId type;
-        uint16_t entryIndex;  // within rec
+    struct ListMeta {
+        uint32_t receiver;     // index of the receiver (object slot, action slot, global number)
+        uint32_t gen : 30;     // of the receiver: a slot's list belongs to one generation at a time
+        uint32_t dirty : 1;    // listed in dirty_, to be tidied when the pass ends
+        uint32_t pending : 1;  // begun during a pass: in `pending`, joins the order when it ends
+        uint32_t more;         // 1 + index in moreLists_ of the listeners after the first, or 0
     };
-    struct SlotListeners {
-        std::vector<Listener> list;  // every type but the broadcast one
-        uint32_t frameCount : 31 = 0;  // live listeners of the broadcast type
-        uint32_t dirty : 1 = 0;
-        uint32_t group = kNoGroup;  // where they are: in frameGroups_, or (kPending) in pendingGroups_
+    struct Part {
+        std::vector<Listener> firsts;
+        std::vector<ListMeta> meta;
     };
-    static constexpr uint32_t kNoGroup = ~0u;
+    struct Table {
+        Part main, pending;
+        std::vector<uint32_t> where;  // by receiver index: position in main, kPending | in pending, or kNone
+        uint32_t withMore = 0;        // lists of main with an overflow list
+    };
+    static constexpr uint32_t kNone = ~0u;
     static constexpr uint32_t kPending = 1u << 31;
-    /// An object's listeners of the broadcast type, kept apart in one dense array so that a broadcast
-    /// reads them in sequence, handler and captures included. Groups are in broadcast order: a group is
-    /// appended when its object gets its first such listener and swapped with the last when it loses
-    /// it; within a group, listeners are in the order they came.
-    struct FrameGroup {
-        Listener first;  // dead (rec null) only until the pass that removed it ends
-        uint32_t slot;
-        uint32_t more;  // the others (seldom any): 1 + their list's index in moreLists_, or 0
+    struct ListRef {
+        Table* table;
+        uint32_t at;  // a `where` value
+        Part& part() const { return at & kPending ? table->pending : table->main; }
+        Listener& first() const { return part().firsts[at & ~kPending]; }
+        ListMeta& meta() const { return part().meta[at & ~kPending]; }
     };
-    std::vector<Listener>& moreOf(const FrameGroup& g) { return moreLists_[g.more - 1]; }
-    FrameGroup* groupOf(const SlotListeners& slot);
-    void addFrameListener(uint32_t index, Listener&& l);
-    void removeFrameListener(uint32_t index, WaitRecord* rec, uint32_t entryIndex);
-    void dropFrameListeners(Receiver r);
-    void tidyGroup(SlotListeners& slot, uint32_t index);
-    void removeGroup(SlotListeners& slot);
-    void markDirty(SlotListeners& slot, uint32_t index);
-    void deliverGroup(uint32_t index, const void* msg, uint32_t gen, bool checkGen);
+
+    Table* tableFor(Receiver::Kind kind, MsgTypeId type, bool create);
+    ListRef find(Receiver r, MsgTypeId type) const;
+    std::vector<Listener>* moreOf(const ListMeta& m) { return m.more ? &moreLists_[m.more - 1] : nullptr; }
+    void addListener(Receiver r, MsgTypeId type, const Listener& l);
+    void removeListener(Receiver r, MsgTypeId type, WaitRecord* rec);
+    void touched(ListRef list);
+    void tidy(ListRef list);
+    void deliverList(ListRef list, const void* msg);
     template <class At>
-    void callListener(At at, const void* msg);
-    /// The list holding r's listeners of `type`: per type on a global receiver, shared by all types on
-    /// an object or action (they seldom have more than two).
-    std::vector<Listener>* listFor(Receiver r, MsgTypeId type, bool create);
-    void dropList(Receiver r, MsgTypeId type, std::vector<Listener>& list);
-    void removeListener(Receiver r, MsgTypeId type, WaitRecord* rec, uint32_t entryIndex);
+    void callRun(At at, uint32_t n, const void* msg);
+    void detach(WaitRecord* rec, Receiver r, MsgTypeId type, bool direct);
+    void endPass();
     void destroyRoot(TaskRoot* root);
     TaskRoot* findRoot(uint64_t taskId) const;
     void fire(WaitRecord* rec);
-    void resume(WaitRecord* rec);
-    void compact();
-    void endDirect(WaitRecord* rec, bool completed);
-    void finishRoot(TaskRoot* root);
 
-    bool needReclaim_ = false;
     std::function<bool(Receiver)> isAlive_;
-    // Global receivers carry many kinds of message for many screens: their listeners are kept per
-    // message type, so that a delivery costs only the listeners of its own type.
-    struct GlobalListeners {
-        std::vector<std::vector<Listener>> byType;
-    };
-    std::vector<GlobalListeners> globals_;  // by global receiver number
-    std::vector<SlotListeners> objects_;          // by object slot index
-    std::vector<SlotListeners> actions_;          // by action slot index
-    std::vector<FrameGroup> frameGroups_;    // objects with a listener of broadcastType_, in broadcast order
-    std::vector<std::vector<Listener>> moreLists_;
-    std::vector<uint32_t> freeMore_;  // 1 + index of each unused list
-    std::vector<FrameGroup> pendingGroups_;  // groups begun during a pass: appended to frameGroups_ after it
-    MsgTypeId broadcastType_;
-    std::vector<std::pair<Receiver, MsgTypeId>> dirtyReceivers_;  // lists with listeners removed mid-pass
-    std::vector<uint32_t> dirtyObjectSlots_;
+    // By receiver kind, then message type; a deque so that a table stays put while one is added.
+    std::deque<Table> tables_[3];
+    std::deque<std::vector<Listener>> moreLists_;
+    std::vector<uint32_t> freeMore_;  // 1 + index of each unused overflow list
+    std::vector<std::pair<Table*, uint32_t>> dirty_;  // (table, receiver index), in the order marked
     std::vector<WaitRecord*> directWaits_;  // by action slot index: the task in a plain wait on it
     std::deque<WaitRecord*> ready_;
-    std::vector<WaitRecord*> waiting_;
-    int dispatchDepth_ = 0;
-    uint64_t registrations_ = 0;  // the listener lists and tables can have moved when this changed
+    std::vector<uint64_t> doomed_;  // tasks that may have no live entry left: checked by `reclaim`
+    int passDepth_ = 0;
+    uint64_t registrations_ = 0;  // moves whenever a wait is registered: lists may have grown
     TaskRoot* running_ = nullptr;
-    size_t liveTasks_ = 0;
+    size_t liveTasks_ = 0, waitingCount_ = 0;
     // A slot table rather than a map: no allocation per task, and a stale id (older generation) finds
     // nothing. A deque keeps the roots' addresses stable as it grows.
     std::deque<TaskRoot> roots_;
@@ -305,11 +406,8 @@ public:
     /// A wait on a plain wait that nothing else knows of: it is ended by `endDirect`, with no listener.
     WaitAwaiter waitDirect(Receiver action, MsgTypeId completed) {
         WaitAwaiter a{this};
-        WaitEntry& e = a.rec.inlineEntries[0];
-        e.receiver = action;
-        e.type = completed;
-        e.direct = true;
-        a.rec.count = 1;
+        a.rec.add({action, Handler::direct()});
+        (void)completed;
         return a;
     }
     WaitAwaiter waitList(std::vector<WaitEntry> entries) {

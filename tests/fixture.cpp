@@ -31,7 +31,14 @@ Harness::Harness(int width, int height, HostConfig hostConfig)
 Harness::~Harness() { setGame(nullptr); }
 
 void Harness::runFrames(int n) {
-    for (int i = 0; i < n; ++i) runtime.frame(kDt);
+    for (int i = 0; i < n; ++i) {
+        runtime.frame(kDt);
+#ifndef NDEBUG
+        // Debug builds (the sanitizer run) check the scheduler's bookkeeping after every frame.
+        std::string broken = runtime.sched.checkInvariants();
+        if (!broken.empty()) ADD_FAILURE() << "scheduler after frame " << runtime.frameNumber() << ": " << broken;
+#endif
+    }
 }
 
 void Harness::runSeconds(double seconds) { runFrames(int(seconds / kDt + 0.5)); }

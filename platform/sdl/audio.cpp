@@ -23,7 +23,8 @@ bool MixerSound::open() {
         console_.print(std::string("Audio unavailable, playing silently: ") + SDL_GetError());
         return false;
     }
-    if (Mix_OpenAudio(22050, AUDIO_S16SYS, 2, 1024) != 0) {
+    // A short buffer (23 ms): clicks sound at once, and closing, which waits out a buffer or two, is quick.
+    if (Mix_OpenAudio(22050, AUDIO_S16SYS, 2, 512) != 0) {
         console_.print(std::string("Audio unavailable, playing silently: ") + Mix_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;

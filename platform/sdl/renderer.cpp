@@ -97,6 +97,41 @@ void Renderer::evictText() {
     }
 }
 
+uint64_t Renderer::digest(double time) {
+    // FNV-1a over the bytes the drawing reads.
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const void* p, size_t n) {
+        for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<const unsigned char*>(p)[i]) * 1099511628211ull;
+    };
+    auto mixText = [&](const std::string& t) { mix(t.data(), t.size() + 1); };
+    for (const DrawItem& item : rt_.scene.drawList()) {
+        const Graphic* g = rt_.scene.graphic(item.graphic);
+        if (!g) continue;
+        float numbers[] = {item.position.x, item.position.y, item.scale.x, item.scale.y, item.alpha,
+                           g->size.x, g->size.y, g->style.anchor.x, g->style.anchor.y};
+        mix(numbers, sizeof numbers);
+        mix(&g->kind, sizeof g->kind);
+        mixText(g->asset);
+        if (g->kind == GraphicKind::Animated) {
+            const Animation* anim = anims_.animation(g->asset, g->frame);
+            mixText(anim ? anim->frameAt(time).frame : g->frame);
+        } else {
+            mixText(g->frame);
+        }
+        if (g->clip) mix(&*g->clip, sizeof(Rect));
+        if (g->text) {
+            const TextStyle& ts = g->text->style;
+            mixText(g->text->text);
+            mixText(ts.font);
+            float style[] = {ts.scale, ts.wrapWidth, ts.lineSpacing};
+            mix(style, sizeof style);
+            mix(&ts.tint, sizeof ts.tint);
+            mix(&ts.align, sizeof ts.align);
+        }
+    }
+    return h;
+}
+
 void Renderer::draw(double time) {
     ++frame_;
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);

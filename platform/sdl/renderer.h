@@ -28,6 +28,9 @@ public:
 
     /// Clears and draws the draw list; `time` (seconds) drives animated graphics.
     void draw(double time);
+    /// A digest of what `draw(time)` would show: the draw list and what each graphic draws. Equal
+    /// digests draw the same picture, so a window redraws only when this changes.
+    uint64_t digest(double time);
     AnimLibrary& animations() { return anims_; }
 
 private:

@@ -63,19 +63,20 @@ public:
     void addOverlaySprite(const std::string& sheet, const std::string& name, float scale = 1.0f, float offsetX = 0,
                           float offsetY = 0);
 
-    // The small members sit together so that the record carries no padding between them.
-    ObjectId gameobject;
-    Layer layer = Layer::HUD;
-    bool isDown = false;
+    // What every button's frame update reads sits first, in one cache line; the small members follow
+    // together so that the record carries no padding between them.
+    int spamDelay = kDefaultSpamDelay;
+    int spamTicks = kDefaultSpamDelay;
     bool isPressEnabled = false;
+    bool isDown = false;
+    Layer layer = Layer::HUD;
     int priority = 50;
     float scale = 1;
+    ObjectId gameobject;
     GraphicId upSprite, downSprite;
     GraphicId upOverlaySprite, downOverlaySprite;
     GraphicId text;
     ZoneId touch;
-    int spamDelay = kDefaultSpamDelay;
-    int spamTicks = kDefaultSpamDelay;
     /// Called on each accepted press, inside the button's input task; it may wait.
     std::function<Task()> onTouchUp;
     /// Sets onTouchUp to a handler that never waits.
