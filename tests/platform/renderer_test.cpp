@@ -220,5 +220,31 @@ TEST_F(RendererTest, TextIsDrawnWhereTheLayoutPutsIt) {
     EXPECT_EQ(outside, 0);
 }
 
+TEST_F(RendererTest, TextSqueezesWithItsObjectsHorizontalScale) {
+    // A text on a folding popup's root: at half the width it stays inside its half-width layout box.
+    for (float sx : {1.0f, 0.5f, 0.1f}) {
+        ObjectId o = runtime->scene.create();
+        runtime->scene.setPosition(o, {60, 20});
+        runtime->scene.setScale(o, {sx, 1});
+        TextStyle ts;
+        ts.font = "vorlan_font_description";
+        ts.scale = 0.6f;
+        GraphicId g = runtime->scene.addText(o, "WWWWWWWW", ts, {});
+        Rect r = runtime->scene.screenRect(g);
+        sdl::Offscreen screen(120, 40);
+        sdl::Renderer renderer(screen.renderer(), *runtime);
+        renderer.draw(0);
+        int minX = 1000, maxX = -1;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 120; ++x)
+                if (pixelAt(screen.surface(), x, y).r >= 128) minX = std::min(minX, x), maxX = std::max(maxX, x);
+        ASSERT_GE(maxX, 0) << sx;
+        EXPECT_GE(float(minX), r.x - 2) << sx;
+        EXPECT_LE(float(maxX), r.x + r.w + 2) << sx;
+        EXPECT_GT(float(maxX - minX), r.w * 0.6f) << sx;
+        runtime->scene.destroy(o);
+    }
+}
+
 }  // namespace
 }  // namespace kap::test
