@@ -1,5 +1,6 @@
 #pragma once
-// The player's profile in SQLite: coins, items, venues, settings, tutorials seen, credited grants.
+// The player's profile in SQLite: coins, items, venues, settings, tutorials seen, credited grants,
+// objectives' progress, power-ups.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -60,6 +61,10 @@ public:
     std::optional<int64_t> queryInt(const std::string& sql, std::initializer_list<std::string> params = {});
     std::optional<std::string> queryText(const std::string& sql, std::initializer_list<std::string> params = {});
     sqlite3* handle() { return db_; }
+    /// Every row of a query, each column read as a number.
+    std::vector<std::vector<int64_t>> queryInts(const std::string& sql, std::initializer_list<std::string> params = {});
+    /// Rows changed by the last statement.
+    int changes();
 
 private:
     bool fail(const std::string& why);

@@ -67,7 +67,8 @@ private:
     std::vector<GraphicId> parts_;
 };
 
-ReferenceHost::ReferenceHost(Runtime& runtime, const HostConfig& config) : rt_(runtime), config_(config) {
+ReferenceHost::ReferenceHost(Runtime& runtime, const HostConfig& config)
+    : rt_(runtime), config_(config), missions_(profile_, runtime.console), powerups_(profile_, runtime.console), tutorials_(profile_) {
     if (!profile_.open(config.profilePath)) {
         // Play goes on with a fresh profile in memory; the file on disk is left exactly as it was.
         rt_.console.print("Profile error: " + profile_.error() + ". Playing with a temporary profile.");
@@ -76,6 +77,9 @@ ReferenceHost::ReferenceHost(Runtime& runtime, const HostConfig& config) : rt_(r
     }
     if (!config.dataDir.empty()) loadTexts(config.dataDir + "/texts.tsv");
     if (!config.dataDir.empty()) venues_ = loadVenueTable(config.dataDir + "/venues.tsv", rt_.console);
+    if (!config.dataDir.empty()) missions_.setTable(loadMissionTable(config.dataDir + "/missions.tsv", rt_.console));
+    if (!config.dataDir.empty()) powerups_.setTable(loadPowerupTable(config.dataDir + "/powerups.tsv", rt_.console));
+    if (config.startingPowerups) powerups_.grantStartingCounts();
     // Keyed like any grant, so a new profile is given its starting coins once.
     if (profile_.created() && (config.startingGold > 0 || config.startingPlatinum > 0))
         profile_.creditGrant("starting-balance", config.startingGold, config.startingPlatinum);
@@ -176,8 +180,6 @@ void ReferenceHost::showMinigamePopup(Args a) { startScreen("showMinigamePopup",
 void ReferenceHost::showSkipWaitTimePrompt(Args a) { startScreen("showSkipWaitTimePrompt", std::move(a)); }
 void ReferenceHost::showRejuvenatePrompt(Args a) { startScreen("showRejuvenatePrompt", std::move(a)); }
 void ReferenceHost::showFatigueInfo(Args a) { startScreen("showFatigueInfo", std::move(a)); }
-void ReferenceHost::showPowerUpSummary(Args a) { startScreen("showPowerUpSummary", std::move(a)); }
-void ReferenceHost::showPowerUpInfo(Args a) { startScreen("showPowerUpInfo", std::move(a)); }
 void ReferenceHost::showPopupPowerupInfo(Args a) { startScreen("showPopupPowerupInfo", std::move(a)); }
 void ReferenceHost::showPopupStatInfo(Args a) { startScreen("showPopupStatInfo", std::move(a)); }
 void ReferenceHost::showTutorialSelect(Args a) { startScreen("showTutorialSelect", std::move(a)); }
@@ -221,6 +223,7 @@ void ReferenceHost::resumeGame() {
 void ReferenceHost::restartGame() {
     log("restartGame");
     paused_ = false;
+    powerups_.startRound();  // a restart is a round start: the switched-on power-ups are taken again
     goldReward_ = platinumReward_ = goldEarned_ = platinumEarned_ = 0;
     rt_.scene.clear();  // the round starts afresh, without the menu that asked for it
 }
@@ -321,15 +324,6 @@ void ReferenceHost::toggleMusic() {
 void ReferenceHost::toggleSound() {
     log("toggleSound");
     profile_.setSetting("sound", isSoundOn() ? "0" : "1");
-}
-
-// ---- Tutorials ---------------------------------------------------------------------------------
-
-bool ReferenceHost::isTutorialOn() { return profile_.setting("tutorials", "1") == "1"; }
-bool ReferenceHost::tutorialComplete(const std::string& pageId) { return profile_.tutorialSeen(pageId); }
-void ReferenceHost::setTutorialComplete(const std::string& pageId) {
-    log("setTutorialComplete " + pageId);
-    profile_.setTutorialSeen(pageId);
 }
 
 }  // namespace kap

@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "host/game_host.h"
+#include "host/reference/missions.h"
+#include "host/reference/powerups.h"
 #include "host/reference/profile_store.h"
+#include "host/reference/tutorials.h"
 #include "host/reference/venue_data.h"
 
 namespace kap {
@@ -23,6 +26,8 @@ struct HostConfig {
     double menuScale = 0;  // 0: derived from the screen, min(W/480, H/320)
     // Coins a new profile starts with: enough for the first gold venue, not yet for a platinum one.
     int64_t startingGold = 600, startingPlatinum = 10;
+    // A new profile owns the power-ups' starting counts of the data file.
+    bool startingPowerups = true;
 };
 
 class ReferenceHost : public GameHost {
@@ -42,6 +47,8 @@ public:
     void setVenueTable(std::vector<VenueData> venues) { venues_ = std::move(venues); }
     /// Saves a venue's challenge state; winning it shows the venues that unlock after it.
     void setVenueChallenge(int venueId, bool unlocked, bool complete);
+    MissionService& missions() { return missions_; }
+    PowerupService& powerups() { return powerups_; }
 
     void loadMenu(const std::string& menu) override;
     void quitGame(const std::string& menu) override;
@@ -58,6 +65,7 @@ public:
     void showRejuvenatePrompt(Args args) override;
     void showFatigueInfo(Args args) override;
     void showObjectiveSummary(Args args) override;
+    void showObjectiveInfo(Args args) override;
     void showPowerUpSummary(Args args) override;
     void showPowerUpInfo(Args args) override;
     void showPopupPowerupInfo(Args args) override;
@@ -188,6 +196,9 @@ private:
     HostConfig config_;
     ProfileStore profile_;
     bool profileFallback_ = false;
+    MissionService missions_;
+    PowerupService powerups_;
+    TutorialService tutorials_;
     std::vector<std::string> calls_;
     std::string currentMenu_;  // the last menu that opened
     std::unordered_map<std::string, std::string> texts_;

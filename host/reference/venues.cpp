@@ -87,14 +87,6 @@ void ReferenceHost::setVenueChallenge(int venueId, bool unlocked, bool complete)
         rt_.console.print(fmt::format("setVenueChallenge: the profile could not record venue {}", venueId));
 }
 
-int ReferenceHost::allMissionsCompleted(int venueId) {
-    const MissionControl& missions = getMissionControl();
-    if (venueId < 0 || size_t(venueId) >= missions.venues.size()) return 0;
-    int done = 0;
-    for (const Mission& m : missions.venues[size_t(venueId)]) done += m.completed() ? 1 : 0;
-    return done;
-}
-
 void ReferenceHost::setCurrentVenue(int venueId) {
     log(fmt::format("setCurrentVenue {}", venueId));
     if (!venueData(venueId, "setCurrentVenue")) return;  // the current venue stays as it was
@@ -112,7 +104,7 @@ void ReferenceHost::showVenuePopup(Args a) {
     startScreen("showVenuePopup", Args{id});
 }
 
-// Both screens take the current venue first, then the caller's flag as 1 or 0.
+// The screen takes the current venue first, then the caller's flag as 1 or 0.
 void ReferenceHost::showChallengerPopup(Args a) {
     if (currentVenue_ >= kChallengerVenues) {
         log("showChallengerPopup");
@@ -120,9 +112,6 @@ void ReferenceHost::showChallengerPopup(Args a) {
         return;
     }
     startScreen("showChallengerPopup", Args{double(currentVenue_), a.flag(0) ? 1.0 : 0.0});
-}
-void ReferenceHost::showObjectiveSummary(Args a) {
-    startScreen("showObjectiveSummary", Args{double(currentVenue_), a.flag(0) ? 1.0 : 0.0});
 }
 
 }  // namespace kap
