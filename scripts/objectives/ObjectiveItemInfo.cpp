@@ -15,7 +15,8 @@ public:
                          {"rewardType", ArgKind::Number, 0.0},
                          {"rewardValue", ArgKind::Number, 0.0},
                          {"progressText", ArgKind::Text, std::string()}},
-                .sample = {std::string("OBJ_DISTANCE_COUNT"), std::string("OBJ_DISTANCE_COUNT"), 0.0, 250.0, std::string("1 / 3")},
+                .sample = {std::string("Hit 3 balls farther than 250 feet"), std::string("Hit 3 balls farther than 250 feet"), 0.0, 250.0,
+                           std::string("1 / 3")},
                 .popup = true};
     }
     explicit ObjectiveItemInfo(const Args& a)
