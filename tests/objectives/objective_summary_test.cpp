@@ -340,6 +340,25 @@ TEST_P(ObjectiveTest, TwoButtonsTappedDuringTheSlideOutCloseOnce) {
     EXPECT_EQ(scene().objectCount(), 0u);
 }
 
+TEST_P(ObjectiveTest, NoMapMarkerTakesATapThroughTheSummary) {
+    // Every venue on the map, the last ones with the frontmost zones.
+    for (int v = 0; v < 4; ++v) h.host.setVenueChallenge(v, true, true);
+    h.host.loadMenu("venue_select");
+    h.runSeconds(3);
+    open(false);
+    const ObjectId map = h.find("MapObject");
+    ASSERT_TRUE(map);
+    for (const VenueInfo& v : h.host.getPlayerVenues()) {
+        ASSERT_TRUE(v.unlocked_);
+        // The map is fitted to the screen: its pixels scale with the smaller ratio.
+        const float k = std::min(W / 480, H / 320);
+        const Vec2 at = scene().worldPosition(map) + Vec2{float(v.map_x_ + 10) * k, float(v.map_y_ + 5) * k};
+        ZoneId z = scene().zoneAt(at.x, at.y);
+        ASSERT_TRUE(z);
+        for (ObjectId o = scene().zone(z)->owner; o; o = scene().parent(o)) EXPECT_NE(o, map) << "venue " << v.id_;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Scales, ObjectiveTest, ::testing::Values(std::pair{480, 320}, std::pair{960, 640}),
                          [](const auto& info) { return std::to_string(info.param.first) + "x" + std::to_string(info.param.second); });
 
