@@ -359,6 +359,22 @@ TEST_P(ObjectiveTest, NoMapMarkerTakesATapThroughTheSummary) {
     }
 }
 
+TEST_P(ObjectiveTest, TheDetailsLookUpTheirTextsShowOneCoinAndNeverTouchPlay) {
+    for (auto [type, coin, other] : {std::tuple{0.0, "coin_gold", "coin_platinum"}, std::tuple{3.0, "coin_platinum", "coin_gold"}}) {
+        h.host.showObjectiveInfo({std::string("OBJ_FIRE"), std::string("A finished text"), type, 40.0, std::string("OBJ_FIRE")});
+        h.runSeconds(0.7);
+        EXPECT_EQ(textsUnder(scene(), h.find("ObjectiveItemInfoText")),
+                  (std::vector<std::string>{h.host.getLocalizedText("OBJ_FIRE"), "OBJ_FIRE", "A finished text", "40"}));
+        EXPECT_TRUE(hasFrame(scene(), h.find("ObjectiveItemInfo"), coin));
+        EXPECT_FALSE(hasFrame(scene(), h.find("ObjectiveItemInfo"), other));
+        h.host.clearCalls();
+        h.tapAt(W - 5, H - 5);
+        h.runSeconds(0.5);
+        EXPECT_EQ(scene().objectCount(), 0u);
+        EXPECT_TRUE(h.host.calls().empty());  // no resume, no message
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Scales, ObjectiveTest, ::testing::Values(std::pair{480, 320}, std::pair{960, 640}),
                          [](const auto& info) { return std::to_string(info.param.first) + "x" + std::to_string(info.param.second); });
 
