@@ -32,7 +32,7 @@ protected:
         // Stand-ins for the screens the popup leads to: each notes whether the popup was already gone.
         for (auto [name, opener] : {std::pair{"ObjectiveSummary", "showObjectiveSummary"}, std::pair{"ChallengerPopup", "showChallengerPopup"},
                                     std::pair{"NoMoneyPrompt", "showNoMoneyPrompt"}})
-            h.runtime.modules.add(name, opener, [this, name](Args args) -> Task {
+            h.runtime.modules.add(name, opener, [this, name = name](Args args) -> Task {
                 std::string line = std::string(name) + (h.find("VenuePopup") ? " over the popup" : " after the popup");
                 for (size_t i = 0; i < args.size(); ++i) line += " " + formatNumber(args.number(i));
                 arrivals.push_back(line);
