@@ -3,10 +3,12 @@
 // darkened, touch-swallowing background, with its buttons on a static layer that does not scroll, a fade
 // over the bottom of the list, a slide in from the left and out to the left.
 //
-//   base      faded background "FadedBG" (HUD, alpha 200) with its full-screen zone
-//   base − 1  rows' parent (the root, tagged by the screen) and the title, moved by the swipe list
-//   36        gradient "gradientObj" over the bottom 75 units, in front of the rows
-//   35        static layer "StaticObjLayer": close button top-left, continue button bottom-right
+//   45   faded background "FadedBG" (HUD, alpha 200) with its full-screen zone
+//   44   the swipe list's zone (W − 70 units wide) and a title; the root, tagged by the screen, carries
+//        the title and the rows and is moved by the swipe list
+//   43   the rows (their checkboxes and buttons at 41, in front of the swipe zone)
+//   36   gradient "gradientObj" over the bottom 75 units, in front of the rows
+//   35   static layer "StaticObjLayer": close button top-left, continue button bottom-right
 #include <functional>
 #include <memory>
 #include <string>
