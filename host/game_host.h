@@ -43,6 +43,7 @@ public:
     virtual void showRejuvenatePrompt(Args args) = 0;
     virtual void showFatigueInfo(Args args) = 0;
     virtual void showObjectiveSummary(Args args) = 0;
+    virtual void showObjectiveInfo(Args args) = 0;  // name, description, reward type and value, progress text
     virtual void showPowerUpSummary(Args args) = 0;
     virtual void showPowerUpInfo(Args args) = 0;
     virtual void showPopupPowerupInfo(Args args) = 0;

@@ -19,6 +19,7 @@ HostConfig testHostConfig() {
     c.profilePath = ":memory:";
     c.dataDir = std::string(KAP_SOURCE_ASSETS) + "/data";
     c.startingGold = c.startingPlatinum = 0;  // tests give the player what they need
+    c.startingPowerups = false;
     return c;
 }
 

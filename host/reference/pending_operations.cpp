@@ -10,9 +10,6 @@ namespace kap {
 void ReferenceHost::startChallenge() {
     pending("startChallenge");
 }
-void ReferenceHost::startKapwinDada() {
-    pending("startKapwinDada");
-}
 double ReferenceHost::getScore(bool /*player*/) {
     pending("getScore");
     return 0;
@@ -59,10 +56,6 @@ std::vector<StoreItem> ReferenceHost::getStoreItems(int /*category*/) {
     pending("getStoreItems");
     return {};
 }
-std::vector<StoreItem> ReferenceHost::getPlayerItems(int /*category*/, bool /*inGame*/) {
-    pending("getPlayerItems");
-    return {};
-}
 bool ReferenceHost::itemLocked(int /*category*/, int /*id*/) {
     pending("itemLocked");
     return false;
@@ -97,16 +90,6 @@ int ReferenceHost::hasAmazonStore() {
     pending("hasAmazonStore");
     return 0;
 }
-void ReferenceHost::refreshPowerupList() {
-    pending("refreshPowerupList");
-}
-int ReferenceHost::isPowerupActivated(const StoreItem& /*item*/) {
-    pending("isPowerupActivated");
-    return 0;
-}
-void ReferenceHost::togglePowerUp(const StoreItem& /*item*/, bool /*on*/) {
-    pending("togglePowerUp");
-}
 MinigameInfo ReferenceHost::getMinigameInfo(int /*minigameId*/) {
     pending("getMinigameInfo");
     return {};
@@ -131,14 +114,6 @@ bool ReferenceHost::rejuvenatePlayer(double /*cost*/) {
     pending("rejuvenatePlayer");
     return false;
 }
-const MissionControl& ReferenceHost::getMissionControl() {
-    pending("getMissionControl");
-    static const MissionControl empty;
-    return empty;
-}
-void ReferenceHost::clearMissions() {
-    pending("clearMissions");
-}
 std::vector<TutorialInfo> ReferenceHost::getTutorials() {
     pending("getTutorials");
     return {};
@@ -147,19 +122,12 @@ bool ReferenceHost::showStoreTutorial() {
     pending("showStoreTutorial");
     return false;
 }
-bool ReferenceHost::showPowerupTutorial() {
-    pending("showPowerupTutorial");
-    return false;
-}
 bool ReferenceHost::showPlayerStatsTutorial() {
     pending("showPlayerStatsTutorial");
     return false;
 }
 void ReferenceHost::disableStoreTutorial() {
     pending("disableStoreTutorial");
-}
-void ReferenceHost::disablePowerupTutorial() {
-    pending("disablePowerupTutorial");
 }
 void ReferenceHost::disablePlayerStatsTutorial() {
     pending("disablePlayerStatsTutorial");

@@ -34,6 +34,12 @@ const std::vector<const char*> kMigrations = {
     "CREATE TRIGGER ledger_no_delete BEFORE DELETE ON ledger BEGIN SELECT RAISE(ABORT, 'the ledger is append-only'); END;"
     "INSERT INTO ledger(gold, platinum, reason) SELECT gold, platinum, 'balance before the ledger' FROM wallet"
     "  WHERE gold <> 0 OR platinum <> 0;",
+    // 3: objectives' progress by venue, power-ups owned and switched on
+    "CREATE TABLE missions(venue_id INTEGER NOT NULL, mission_id INTEGER NOT NULL,"
+    "  progress INTEGER NOT NULL DEFAULT 0 CHECK(progress >= 0), completed INTEGER NOT NULL DEFAULT 0,"
+    "  failed INTEGER NOT NULL DEFAULT 0, PRIMARY KEY(venue_id, mission_id));"
+    "CREATE TABLE powerups(item_id INTEGER PRIMARY KEY, owned INTEGER NOT NULL DEFAULT 0 CHECK(owned >= 0),"
+    "  active INTEGER NOT NULL DEFAULT 0);",
 };
 
 // Balances stay well inside the integers SQLite keeps exactly (beyond 2^63 it turns sums into reals).
@@ -594,5 +600,20 @@ ProfileStore::Write ProfileStore::setTutorialSeen(const std::string& pageId) {
     if (w == Write::Pending) pendingTutorials_.insert(pageId);
     return w;
 }
+
+std::vector<std::vector<int64_t>> ProfileStore::queryInts(const std::string& sql, std::initializer_list<std::string> params) {
+    std::vector<std::vector<int64_t>> rows;
+    if (!db_) return rows;
+    Stmt st;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st.s, nullptr) != SQLITE_OK || !bindAll(st.s, params)) return rows;
+    const int columns = sqlite3_column_count(st.s);
+    while (sqlite3_step(st.s) == SQLITE_ROW) {
+        auto& row = rows.emplace_back();
+        for (int c = 0; c < columns; ++c) row.push_back(sqlite3_column_int64(st.s, c));
+    }
+    return rows;
+}
+
+int ProfileStore::changes() { return db_ ? sqlite3_changes(db_) : 0; }
 
 }  // namespace kap

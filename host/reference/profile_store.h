@@ -1,6 +1,6 @@
 #pragma once
 // The player's profile in SQLite: coins and their ledger, items, venues, settings, tutorials seen,
-// credited grants.
+// credited grants, objectives' progress, power-ups.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -108,6 +108,10 @@ public:
     std::optional<int64_t> queryInt(const std::string& sql, std::initializer_list<std::string> params = {});
     std::optional<std::string> queryText(const std::string& sql, std::initializer_list<std::string> params = {});
     sqlite3* handle() { return db_; }
+    /// Every row of a query, each column read as a number.
+    std::vector<std::vector<int64_t>> queryInts(const std::string& sql, std::initializer_list<std::string> params = {});
+    /// Rows changed by the last statement.
+    int changes();
 
 private:
     struct Pending {

@@ -42,7 +42,8 @@ const char* shortReason(ProfileStore::Problem p) {
 }
 }  // namespace
 
-ReferenceHost::ReferenceHost(Runtime& runtime, const HostConfig& config) : rt_(runtime), config_(config) {
+ReferenceHost::ReferenceHost(Runtime& runtime, const HostConfig& config)
+    : rt_(runtime), config_(config), missions_(profile_, runtime.console), powerups_(profile_, runtime.console), tutorials_(profile_) {
     if (!profile_.open(config.profilePath, config.startingGold, config.startingPlatinum)) {
         // Play goes on in memory; the file on disk is left exactly as it was. A file that is sound but
         // cannot be written is copied, so that the player still sees their own coins and progress.
@@ -62,6 +63,9 @@ ReferenceHost::ReferenceHost(Runtime& runtime, const HostConfig& config) : rt_(r
     if (!profile_.auditError().empty()) rt_.console.print("Profile warning: " + profile_.auditError());
     if (!config.dataDir.empty()) loadTexts(config.dataDir + "/texts.tsv");
     if (!config.dataDir.empty()) venues_.load(config.dataDir + "/venues.tsv");
+    if (!config.dataDir.empty()) missions_.setTable(loadMissionTable(config.dataDir + "/missions.tsv", rt_.console));
+    if (!config.dataDir.empty()) powerups_.setTable(loadPowerupTable(config.dataDir + "/powerups.tsv", rt_.console));
+    if (config.startingPowerups) powerups_.grantStartingCounts();
 }
 
 ReferenceHost::~ReferenceHost() {
@@ -179,8 +183,6 @@ void ReferenceHost::showMinigamePopup(Args a) { startScreen("showMinigamePopup",
 void ReferenceHost::showSkipWaitTimePrompt(Args a) { startScreen("showSkipWaitTimePrompt", std::move(a)); }
 void ReferenceHost::showRejuvenatePrompt(Args a) { startScreen("showRejuvenatePrompt", std::move(a)); }
 void ReferenceHost::showFatigueInfo(Args a) { startScreen("showFatigueInfo", std::move(a)); }
-void ReferenceHost::showPowerUpSummary(Args a) { startScreen("showPowerUpSummary", std::move(a)); }
-void ReferenceHost::showPowerUpInfo(Args a) { startScreen("showPowerUpInfo", std::move(a)); }
 void ReferenceHost::showPopupPowerupInfo(Args a) { startScreen("showPopupPowerupInfo", std::move(a)); }
 void ReferenceHost::showPopupStatInfo(Args a) { startScreen("showPopupStatInfo", std::move(a)); }
 void ReferenceHost::showTutorialSelect(Args a) { startScreen("showTutorialSelect", std::move(a)); }
@@ -224,6 +226,7 @@ void ReferenceHost::resumeGame() {
 void ReferenceHost::restartGame() {
     log("restartGame");
     paused_ = false;
+    powerups_.startRound();  // a restart is a round start: the switched-on power-ups are taken again
     goldReward_ = platinumReward_ = goldEarned_ = platinumEarned_ = 0;
     rt_.scene.clear();  // the round starts afresh, without the menu that asked for it
 }
@@ -316,15 +319,6 @@ void ReferenceHost::toggleMusic() {
 void ReferenceHost::toggleSound() {
     log("toggleSound");
     profileWrite("toggleSound", profile_.setSetting("sound", isSoundOn() ? "0" : "1"));
-}
-
-// ---- Tutorials ---------------------------------------------------------------------------------
-
-bool ReferenceHost::isTutorialOn() { return profile_.setting("tutorials", "1") == "1"; }
-bool ReferenceHost::tutorialComplete(const std::string& pageId) { return profile_.tutorialSeen(pageId); }
-void ReferenceHost::setTutorialComplete(const std::string& pageId) {
-    log("setTutorialComplete " + pageId);
-    profileWrite("setTutorialComplete", profile_.setTutorialSeen(pageId));
 }
 
 }  // namespace kap

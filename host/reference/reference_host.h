@@ -11,8 +11,11 @@
 
 #include "host/game_host.h"
 #include "host/reference/host_core.h"
+#include "host/reference/missions.h"
 #include "host/reference/player.h"
+#include "host/reference/powerups.h"
 #include "host/reference/profile_store.h"
+#include "host/reference/tutorials.h"
 #include "host/reference/venues.h"
 #include "runtime/console.h"
 
@@ -26,6 +29,8 @@ struct HostConfig {
     double menuScale = 0;  // 0: derived from the screen, min(W/480, H/320)
     // Coins a new profile starts with: enough for the first gold venue, not yet for a platinum one.
     int64_t startingGold = 600, startingPlatinum = 10;
+    // A new profile owns the power-ups' starting counts of the data file.
+    bool startingPowerups = true;
 };
 
 class ReferenceHost : public GameHost {
@@ -50,6 +55,8 @@ public:
     void setVenueTable(std::vector<VenueData> venues) { venues_.setTable(std::move(venues)); }
     /// Saves a venue's challenge state; winning it shows the venues that unlock after it.
     void setVenueChallenge(int venueId, bool unlocked, bool complete);
+    MissionService& missions() { return missions_; }
+    PowerupService& powerups() { return powerups_; }
 
     void loadMenu(const std::string& menu) override;
     void quitGame(const std::string& menu) override;
@@ -66,6 +73,7 @@ public:
     void showRejuvenatePrompt(Args args) override;
     void showFatigueInfo(Args args) override;
     void showObjectiveSummary(Args args) override;
+    void showObjectiveInfo(Args args) override;
     void showPowerUpSummary(Args args) override;
     void showPowerUpInfo(Args args) override;
     void showPopupPowerupInfo(Args args) override;
@@ -182,16 +190,18 @@ private:
     void currencyChanged();
     std::optional<int64_t> coinAmount(const std::string& op, double amount);
     void pending(const std::string& op);
-    int missionsCompleted(int venueId);
     bool profileWrite(const std::string& op, ProfileStore::Write w) { return core_.write(op, w); }
 
     Runtime& rt_;
     HostConfig config_;
     ProfileStore profile_;
     HostCore core_{rt_, profile_, {}};
-    VenueService venues_{core_, [this](int venueId) { return missionsCompleted(venueId); }};
+    VenueService venues_{core_, [this](int venueId) { return allMissionsCompleted(venueId); }};
     PlayerService player_{core_, [this](int category) { return getStoreItems(category); }};
     bool profileFallback_ = false;
+    MissionService missions_;
+    PowerupService powerups_;
+    TutorialService tutorials_;
     std::string currentMenu_;  // the last menu that opened
     std::string fallbackNotice_;
     std::unordered_map<std::string, std::string> texts_;

@@ -98,16 +98,7 @@ std::vector<VenueInfo> ReferenceHost::getPlayerVenues() { return venues_.playerV
 VenueInfo ReferenceHost::getVenueInfo(int venueId) { return venues_.info(venueId); }
 bool ReferenceHost::purchaseVenue(int venueId) { return venues_.purchase(venueId); }
 void ReferenceHost::setVenueChallenge(int venueId, bool unlocked, bool complete) { venues_.setChallenge(venueId, unlocked, complete); }
-int ReferenceHost::allMissionsCompleted(int venueId) { return venues_.allMissionsCompleted(venueId); }
 void ReferenceHost::setCurrentVenue(int venueId) { venues_.setCurrent(venueId); }
-
-int ReferenceHost::missionsCompleted(int venueId) {
-    const MissionControl& missions = getMissionControl();
-    if (venueId < 0 || size_t(venueId) >= missions.venues.size()) return 0;
-    int done = 0;
-    for (const Mission& m : missions.venues[size_t(venueId)]) done += m.completed() ? 1 : 0;
-    return done;
-}
 
 void ReferenceHost::showVenuePopup(Args a) {
     const double id = a.number(0, -1);
@@ -120,7 +111,7 @@ void ReferenceHost::showVenuePopup(Args a) {
     startScreen("showVenuePopup", Args{id});
 }
 
-// Both screens take the current venue first, then the caller's flag as 1 or 0.
+// The screen takes the current venue first, then the caller's flag as 1 or 0.
 void ReferenceHost::showChallengerPopup(Args a) {
     const int current = venues_.current();
     if (current >= kChallengerVenues) {
@@ -129,9 +120,6 @@ void ReferenceHost::showChallengerPopup(Args a) {
         return;
     }
     startScreen("showChallengerPopup", Args{double(current), a.flag(0) ? 1.0 : 0.0});
-}
-void ReferenceHost::showObjectiveSummary(Args a) {
-    startScreen("showObjectiveSummary", Args{double(venues_.current()), a.flag(0) ? 1.0 : 0.0});
 }
 
 }  // namespace kap

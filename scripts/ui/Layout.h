@@ -1,7 +1,9 @@
 #pragma once
 // Layout helpers every screen uses.
+#include <string_view>
+
 #include "art/names.h"  // generated from assets/art_manifest.txt
-#include "runtime/scene.h"
+#include "runtime/runtime.h"
 
 namespace kap {
 
@@ -18,5 +20,12 @@ struct Units {
     /// A uniform scale of `k` design units.
     Vec2 scale(float k = 1) const { return {k * s, k * s}; }
 };
+
+/// Lines a text takes at a style, measured without leaving anything in the scene.
+inline int measureLines(std::string_view text, const TextStyle& style) { return rt().text.layout(text, style).lineCount(); }
+
+/// How far a wrapped text is raised, in design units, so that it stays centred on its row: not at all
+/// for one line, 8 for two, 14 for three or more.
+inline float raiseForLines(int lines) { return lines <= 1 ? 0.0f : lines == 2 ? 8.0f : 14.0f; }
 
 }  // namespace kap

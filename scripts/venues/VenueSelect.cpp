@@ -62,11 +62,13 @@ private:
     std::vector<std::optional<Marker>> markers_;  // by list position; empty where a venue is not on the map
 };
 
-// Map zones stay behind every popup (the venue popup's base is 40) however many venues there are; equal
-// priorities go to the zone made last, which keeps later markers in front as lower numbers would.
+// Map zones stay behind every popup (the venue popup's base is 40) and behind the full-screen lists opened
+// over the map (the objective and power-up summaries take touches from 45), however many venues there are;
+// equal priorities go to the zone made last, which keeps later markers in front as lower numbers would.
 constexpr int kFrontmostMapPriority = 41;
+constexpr int kFrontmostMapZonePriority = 46;
 int markerPriority(int listPosition) { return std::max(48 - listPosition, kFrontmostMapPriority + 1); }
-int markerZonePriority(int listPosition) { return std::max(47 - listPosition, kFrontmostMapPriority); }
+int markerZonePriority(int listPosition) { return std::max(47 - listPosition, kFrontmostMapZonePriority); }
 
 ObjectId VenueSelect::makeMarkerButton(art::Frame frame, Vec2 at, int priority, int tapVenue) {
     auto& scene = rt().scene;
@@ -74,6 +76,9 @@ ObjectId VenueSelect::makeMarkerButton(art::Frame frame, Vec2 at, int priority, 
     scene.setPosition(marker, at);
     auto button = Button::create(frame, {.layer = Layer::MAP, .priority = priority, .parent = marker, .down = DownFrame::Same, .scale = s});
     if (tapVenue >= 0) button->onTap([tapVenue] { game().showVenuePopup(Args{double(tapVenue)}); });
+    // The venue's zone in front of the marker takes its taps; the marker's own stays off, so that nothing
+    // of the map lies in front of the full-screen lists opened over it.
+    rt().scene.setZoneEnabled(button->touch, false);
     return marker;
 }
 

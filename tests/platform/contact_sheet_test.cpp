@@ -88,6 +88,11 @@ const std::vector<Sheet>& sheets() {
         {"NoMoneyPrompt", "NoMoneyPrompt", kPopupOpening, byTag("buttonNo")},
         {"NoGoldMoneyPrompt", "NoGoldMoneyPrompt", kPopupOpening, outsideTheBox()},
         {"QuitGamePrompt", "QuitGamePrompt", kPopupOpening, byTag("buttonNo")},
+        {"ObjectiveSummary", "ObjectiveSummary", 30, {}},  // 1 s slide in from the left
+        {"PowerUpSummary", "PowerUpSummary", 30, {}},
+        {"ObjectiveItemInfo", "ObjectiveItemInfo", kPopupOpening, outsideTheBox()},
+        {"PowerUpItemInfo", "PowerUpItemInfo", kPopupOpening, outsideTheBox()},
+        {"PopupPowerupInfo", "PopupPowerupInfo", kPopupOpening, byTag("buttonOK")},
         {"HelpScreen", "HelpScreen", kPopupOpening, byTag("ContinueButton")},
         // The tour's help page closes at once; a page shown with the animated closing folds.
         {"HelpScreenFolding", "HelpScreen", kPopupOpening, byTag("ContinueButton"), Args{std::string("main_01"), true},

@@ -63,6 +63,7 @@ struct Timeline {
     std::vector<Track> tracks;
     int goneAt = -1;
     int frames = 0;  // how many frames to check when the popup stays
+    int fadedGoneAt = -1;  // the faded background goes before the rest from this frame (-1: with the rest)
 };
 
 constexpr double kFrame = 1.0 / 60.0;
@@ -79,6 +80,12 @@ Timeline staysOpen() { return {{{Prop::RootScaleX, 1, 1, 0, 1, Curve::QuadIn}, {
 /// The root folds in 0.25 s (quadratic ease-in); the texts ride on it; gone when the fold ends.
 Timeline shrink() {
     return {{{Prop::RootScaleX, 1, 0, 0, 0.25, Curve::QuadIn}, {Prop::TextAlpha, 1, 1, 0, 1, Curve::QuadIn}}, 15};
+}
+/// The texts fade in 0.1 s, then the root folds in 0.25 s (both quadratic ease-in); the faded background
+/// goes after the fade (fadeThenShrink) or with the rest (fadeAndShrink).
+Timeline fadeThenFold(bool backgroundStays) {
+    return {{{Prop::TextAlpha, 1, 0, 0, 0.1, Curve::QuadIn}, {Prop::RootScaleX, 1, 0, 0.1, 0.25, Curve::QuadIn}},
+            21, 0, backgroundStays ? -1 : 6};
 }
 /// Unfold in 0.45 s (back ease-out), then the text fades in over 0.15 s (quadratic ease-out).
 Timeline unfoldThenText() {
@@ -241,6 +248,31 @@ const std::vector<PopupRow>& popups() {
              {tagged("buttonNo", at(60, 25)), {"killStoreRoutine"}, {}, {kClick}, quitClosing()},
              {beside(), {}, {}, {}, staysOpen()},
          }},
+        {"ObjectiveItemInfo", "ObjectiveItemInfo", "ObjectiveItemInfoText", "FadedBG_p",
+         [](Harness& h) {
+             h.host.showObjectiveInfo({std::string("MISSION_NAME"), std::string("MISSION_DESC"), 0.0, 250.0, std::string("1 / 3")});
+         },
+         unfoldThenText(),
+         {
+             {showing("btn_close", [](Harness& h) { return Vec2{-175, -frameHeight(h, "box_large") / 2 + 10}; }), {}, {}, {kClick},
+              fadeThenFold(true)},
+             {beside(), {}, {}, {kClick}, fadeThenFold(true)},
+         }},
+        {"PowerUpItemInfo", "PowerUpItemInfo", "PowerUpItemInfoText", "FadedBG_p",
+         [](Harness& h) { h.start("PowerUpItemInfo", Args(h.runtime.modules.spec("PowerUpItemInfo")->sample)); },
+         unfoldThenText(),
+         {
+             {showing("btn_close", [](Harness& h) { return Vec2{-175, -frameHeight(h, "box_medium") / 2 + 10}; }), {}, {}, {kClick},
+              fadeThenFold(true)},
+             {beside(), {}, {}, {kClick}, fadeThenFold(true)},
+         }},
+        {"PopupPowerupInfo", "PopupPowerupInfo", "PopupPowerupInfoText", "FadedBG2",
+         [](Harness& h) { h.host.showPopupPowerupInfo({}); }, unfoldThenText(),
+         {
+             {tagged("buttonOK", [](Harness& h) { return Vec2{0, 0.30f * frameHeight(h, "box_large")}; }), {"MsgContinueGame"}, {},
+              {kClick}, fadeThenFold(false)},
+             {beside(), {}, {}, {}, staysOpen()},
+         }},
         {"HelpScreen", "HelpScreen", "HelpScreenText", "FadedBG",
          [](Harness& h) { h.start("HelpScreen", {std::string("main_01")}); },
          {{{Prop::RootScaleX, 0, 1, 0, 0.45, Curve::BackOut}, {Prop::TextAlpha, 1, 1, 0, 1, Curve::QuadOut}}, -1, 30},
@@ -296,12 +328,15 @@ protected:
                 EXPECT_FALSE(root || text || faded) << what << ": still there in frame " << frame;
                 continue;
             }
-            ASSERT_TRUE(root && text && faded) << what << ": gone by frame " << frame;
+            const bool fadedGone = t.fadedGoneAt >= 0 && frame >= t.fadedGoneAt;
+            EXPECT_EQ(bool(faded), !fadedGone) << what << ": faded background in frame " << frame;
+            ASSERT_TRUE(root && text) << what << ": gone by frame " << frame;
             for (const Track& track : t.tracks) {
                 ObjectId currency = h().find("totalCoinObj");
                 if (track.prop == Prop::CurrencyAlpha) {
                     ASSERT_TRUE(currency) << what << ": no currency row in frame " << frame;
                 }
+                if (track.prop == Prop::FadedAlpha && fadedGone) continue;
                 double got = track.prop == Prop::RootScaleX   ? scene.scale(root).x
                              : track.prop == Prop::TextAlpha  ? scene.alpha(text)
                              : track.prop == Prop::FadedAlpha ? scene.alpha(faded)

@@ -1,0 +1,146 @@
+#include "host/reference/missions.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <map>
+
+#include "host/reference/data_file.h"
+#include "host/reference/profile_store.h"
+#include "runtime/console.h"
+
+namespace kap {
+
+std::vector<std::vector<MissionData>> loadMissionTable(const std::string& file, Console& console) {
+    constexpr int kMaxVenues = 1000, kMaxMissions = 100;
+    constexpr int kMaxTarget = 1000000, kMaxReward = 1000000000;
+    std::map<int, std::map<int, MissionData>> byVenue;
+    data::readTable(file, "Missions", 8, console, [&](const std::vector<std::string>& f, const auto& bad) {
+        MissionData m;
+        auto venue = data::wholeNumber(f[0], 0, kMaxVenues - 1), id = data::wholeNumber(f[1], 0, kMaxMissions - 1);
+        auto target = data::wholeNumber(f[4], 1, kMaxTarget);
+        auto endTarget = data::number(f[5], 0, 1e12);
+        auto amount = data::wholeNumber(f[7], 0, kMaxReward);
+        if (!venue || !id) return bad(fmt::format("venue '{}' and mission '{}' must be whole numbers from 0", f[0], f[1]));
+        if (f[2] != "main" && f[2] != "bonus") return bad("kind '" + f[2] + "' must be 'main' or 'bonus'");
+        if (f[3].empty()) return bad("the description key must not be empty");
+        if (!target) return bad("target occurrences '" + f[4] + "' must be a whole number from 1");
+        if (!endTarget) return bad("end target '" + f[5] + "' must be a number, 0 or more");
+        if (f[6] != "gold" && f[6] != "platinum") return bad("reward '" + f[6] + "' must be 'gold' or 'platinum'");
+        if (!amount) return bad("reward amount '" + f[7] + "' must be a whole number of coins, 0 or more");
+        if (byVenue[*venue].count(*id)) return bad(fmt::format("mission {} of venue {} is given twice", *id, *venue));
+        m.venue = *venue;
+        m.id = *id;
+        m.main = f[2] == "main";
+        m.description = f[3];
+        m.targetOccurrences = *target;
+        m.endTarget = *endTarget;
+        m.rewardType = f[6] == "gold" ? 0 : 1;
+        m.rewardValue = *amount;
+        byVenue[*venue][*id] = m;
+    });
+    std::vector<std::vector<MissionData>> table;
+    for (auto& [venue, missions] : byVenue) {
+        table.resize(size_t(venue) + 1);
+        auto& list = table[size_t(venue)];
+        for (auto& [id, m] : missions) {
+            // Screens read a mission's id as its position in the venue's list.
+            if (id != int(list.size())) {
+                console.print(fmt::format("Missions {}: venue {} has no mission {}; its missions from {} on are left out",
+                                          file, venue, list.size(), list.size()));
+                break;
+            }
+            list.push_back(m);
+        }
+        const auto mains = std::count_if(list.begin(), list.end(), [](const MissionData& m) { return m.main; });
+        if (mains != 5 || list.size() - size_t(mains) != 10)
+            console.print(fmt::format("Missions {}: venue {} has {} main and {} bonus objectives (5 and 10 expected)", file,
+                                      venue, mains, list.size() - size_t(mains)));
+    }
+    return table;
+}
+
+void MissionService::setTable(std::vector<std::vector<MissionData>> table) {
+    table_ = std::move(table);
+    control_.venues.clear();
+}
+
+const MissionControl& MissionService::control() {
+    auto& venues = control_.venues;
+    // Built once per table; later calls only refresh the values, so records handed out stay valid.
+    if (venues.size() != table_.size()) {
+        venues.assign(table_.size(), {});
+        for (size_t v = 0; v < table_.size(); ++v) venues[v].resize(table_[v].size());
+    }
+    for (size_t v = 0; v < table_.size(); ++v) {
+        for (size_t i = 0; i < table_[v].size(); ++i) {
+            const MissionData& d = table_[v][i];
+            Mission& m = venues[v][i];
+            m.description = d.description;
+            m.targetOccurrences = d.targetOccurrences;
+            m.endTarget = d.endTarget;
+            m.rewardType = d.rewardType;
+            m.rewardValue = d.rewardValue;
+            m.mainObjective = d.main;
+            m.currentOccurrences = 0;
+            m.isCompleted = m.isFailed = false;
+        }
+    }
+    for (const auto& row : profile_.queryInts("SELECT venue_id, mission_id, progress, completed, failed FROM missions")) {
+        const size_t v = size_t(row[0]), i = size_t(row[1]);
+        if (row[0] < 0 || row[1] < 0 || v >= venues.size() || i >= venues[v].size()) continue;  // no longer in the data
+        Mission& m = venues[v][i];
+        m.currentOccurrences = int(std::clamp<int64_t>(row[2], 0, m.targetOccurrences));
+        m.isCompleted = row[3] != 0;
+        m.isFailed = row[4] != 0;
+    }
+    return control_;
+}
+
+int MissionService::completedCount(int venueId) {
+    return int(profile_.queryInt("SELECT COUNT(*) FROM missions WHERE venue_id = ? AND completed = 1 AND mission_id < ?",
+                                 {std::to_string(venueId),
+                                  std::to_string(venueId >= 0 && size_t(venueId) < table_.size() ? table_[size_t(venueId)].size() : 0)})
+                   .value_or(0));
+}
+
+const MissionData* MissionService::data(int venueId, int missionId, const char* op) {
+    if (venueId >= 0 && size_t(venueId) < table_.size() && missionId >= 0 && size_t(missionId) < table_[size_t(venueId)].size())
+        return &table_[size_t(venueId)][size_t(missionId)];
+    console_.print(fmt::format("{}: venue {} has no mission {}", op, venueId, missionId));
+    return nullptr;
+}
+
+bool MissionService::setProgress(int venueId, int missionId, int occurrences) {
+    const MissionData* d = data(venueId, missionId, "setMissionProgress");
+    if (!d) return false;
+    const int progress = std::clamp(occurrences, 0, d->targetOccurrences);
+    return profile_.exec("INSERT INTO missions(venue_id, mission_id, progress) VALUES(?, ?, ?)"
+                         " ON CONFLICT(venue_id, mission_id) DO UPDATE SET progress = excluded.progress",
+                         {std::to_string(venueId), std::to_string(missionId), std::to_string(progress)});
+}
+
+bool MissionService::complete(int venueId, int missionId) {
+    const MissionData* d = data(venueId, missionId, "completeMission");
+    if (!d) return false;
+    const int64_t gold = d->rewardType == 0 ? d->rewardValue : 0, platinum = d->rewardType == 0 ? 0 : d->rewardValue;
+    // The reward is keyed by the mission, so it is credited once even if the app stops between the two
+    // writes; the mark that follows makes the objective show as completed.
+    // Kept pending counts: the profile writes it as soon as it can.
+    const ProfileStore::Write w = profile_.creditGrant(fmt::format("mission:{}:{}", venueId, missionId), gold, platinum);
+    const bool credited = w == ProfileStore::Write::Done || w == ProfileStore::Write::Pending;
+    if (!profile_.exec("INSERT INTO missions(venue_id, mission_id, progress, completed, failed) VALUES(?, ?, ?, 1, 0)"
+                       " ON CONFLICT(venue_id, mission_id) DO UPDATE SET completed = 1, failed = 0, progress = excluded.progress",
+                       {std::to_string(venueId), std::to_string(missionId), std::to_string(d->targetOccurrences)}))
+        console_.print(fmt::format("completeMission: the profile could not record mission {} of venue {}", missionId, venueId));
+    return credited;
+}
+
+bool MissionService::fail(int venueId, int missionId) {
+    if (!data(venueId, missionId, "failMission")) return false;
+    return profile_.exec("INSERT INTO missions(venue_id, mission_id, failed) VALUES(?, ?, 1)"
+                         " ON CONFLICT(venue_id, mission_id) DO UPDATE SET failed = 1 WHERE completed = 0",
+                         {std::to_string(venueId), std::to_string(missionId)});
+}
+
+}  // namespace kap

@@ -1,0 +1,167 @@
+// Objective summary: a venue's five main and ten bonus objectives as a scrolling list under two headers
+// that count what is done, each with its state and reward and, in play, its progress; a tap on one shows
+// its details. Before play a continue button leads on to the power-up summary or, with no power-ups,
+// straight into the round; the close button leaves.
+#include <vector>
+
+#include "scripts/objectives/ObjectiveEntry.h"
+#include "scripts/ui/ListScreen.h"
+#include "scripts/widgets/HelpScreen.h"
+
+namespace kap {
+namespace {
+
+constexpr int kMainObjectives = 5, kBonusObjectives = 10;
+
+class ObjectiveSummary final : public ListScreen {
+public:
+    static ModuleSpec spec() {
+        return {.name = "ObjectiveSummary", .openedBy = {"showObjectiveSummary"},
+                .args = {{"venueId", ArgKind::Number, 0.0}, {"inGame", ArgKind::Number, 0.0}}, .sample = {0.0, 0.0}};
+    }
+    explicit ObjectiveSummary(const Args& a) : ListScreen("ObjectiveSummary"), venueId_(int(a.number(0))), inGame_(a.number(1) == 1) {}
+
+    Task show() override;
+    Task hide() override;
+
+private:
+    struct Row {
+        GraphicId box;
+        std::string name, description, progress;
+        int rewardType = 0;
+        double rewardValue = 0;
+    };
+
+    void build();
+    void addRows();
+    void addHeader(const std::string& key, int done, int of, float rowY);
+    std::string progressText(const Mission& m) const;
+    void showDetails(Vec2 at);
+
+    int venueId_;
+    bool inGame_;
+    float listHeight_ = 0;
+    bool playBall_ = false, powerUps_ = false;
+    std::vector<Row> rows_;
+};
+
+std::string ObjectiveSummary::progressText(const Mission& m) const {
+    if (m.completed()) return text("OBJECTIVE_COMPLETE");
+    if (m.failed()) return text("OBJECTIVE_FAILED");
+    if (!inGame_) return text("OBJECTIVE_PROGRESS_EMPTY");
+    return fillPlaceholders(text("OBJECTIVE_PROGRESS"), formatNumber(m.getCurrentOccurrences()), formatNumber(m.getTargetOccurrences()));
+}
+
+void ObjectiveSummary::addHeader(const std::string& key, int done, int of, float rowY) {
+    const TextStyle style{.font = "vorlan_font_description", .scale = 0.7f * s, .align = TextAlign::Centre, .wrapWidth = u(335)};
+    rt().scene.addText(root_, fillPlaceholders(text(key), formatNumber(done), formatNumber(of)), style,
+                       {.layer = Layer::HUD, .priority = 43, .offset = {0, rowY - u(40)}});
+}
+
+void ObjectiveSummary::addRows() {
+    const MissionControl& missions = game().getMissionControl();
+    float y = -H / 2 + u(70);
+    bool mainSeen = false;
+    const int total = missions.totalMissions(venueId_);
+    for (int id = 0; id < total; ++id) {
+        const Mission* m = missions.getMissionById(id, venueId_);
+        if (!m) continue;
+        const std::string name = objectiveName(*m);
+        if (m->isMainObjective()) {
+            mainSeen = true;
+            if (id == 0) addHeader("MAIN_OBJECTIVES_TITLE", missions.totalMissionsCompleted(venueId_, true), kMainObjectives, y);
+        } else if (mainSeen) {
+            // Room for the bonus header, in design units so that it clears the row above at any scale;
+            // counted in the list's height so that the last rows can be scrolled clear of the fade.
+            y += u(35);
+            listHeight_ += u(35);
+            mainSeen = false;
+            addHeader("BONUS_OBJECTIVES_TITLE", missions.totalMissionsCompleted(venueId_), kBonusObjectives, y);
+        }
+        Row row{.name = name, .description = name, .progress = progressText(*m), .rewardType = m->getRewardType(),
+                .rewardValue = double(m->getRewardValue())};
+        ObjectiveEntry entry = ObjectiveEntry::create({.name = name, .desc = name, .rewardType = row.rewardType,
+                                                       .rewardValue = row.rewardValue, .progressText = row.progress,
+                                                       .isComplete = m->completed(), .isMainObjective = m->isMainObjective(),
+                                                       .isFailed = m->failed(), .inGame = inGame_, .layer = Layer::HUD,
+                                                       .priority = 43, .parent = root_, .at = {0, y}});
+        row.box = entry.box;
+        rows_.push_back(std::move(row));
+        y += u(60);
+        listHeight_ += u(60);
+    }
+    // Room below the last row, scaled like the rows.
+    listHeight_ += u(150);
+}
+
+void ObjectiveSummary::build() {
+    createBackgroundAndRoot();
+    addRows();
+    addSwipeList(listHeight_);
+    // Weak: the swipe list's handler lives in its input task, which must not keep the screen alive.
+    swipe_->onTap = [screen = std::weak_ptr<ObjectiveSummary>(self<ObjectiveSummary>())](Vec2 at) {
+        if (auto summary = screen.lock()) summary->showDetails(at);
+    };
+
+    addCloseButton()->onTouchUp = [self = self<ObjectiveSummary>()]() -> Task {
+        self->playBall_ = false;
+        co_await self->hide();
+    };
+    if (!inGame_) {
+        game().refreshPowerupList();
+        // Only the power-ups the summary will list count: one earned in play alone leads to no list.
+        int listed = 0;
+        for (const StoreItem& item : game().getPlayerItems(int(ItemCategory::POWERUP), false)) listed += item.id_ >= 0;
+        addContinueButton(listed > 0 ? "Continue" : "Play Ball")->onTouchUp = [self = self<ObjectiveSummary>(), listed]() -> Task {
+            (listed > 0 ? self->powerUps_ : self->playBall_) = true;
+            co_await self->hide();
+        };
+    }
+    addGradient();
+}
+
+Task ObjectiveSummary::show() {
+    build();
+    co_await slideIn();
+}
+
+void ObjectiveSummary::showDetails(Vec2 at) {
+    for (const Row& row : rows_) {
+        if (!rt().scene.screenRect(row.box).contains(at.x, at.y)) continue;
+        game().showObjectiveInfo({row.name, row.description, double(row.rewardType), row.rewardValue, row.progress});
+        return;
+    }
+}
+
+Task ObjectiveSummary::hide() {
+    if (!rootAlive() || !beginClosing()) co_return;
+    auto keep = self<ObjectiveSummary>();
+    if (listHeight_ > 0) destroySwipeList();
+    if (powerUps_) {
+        game().showPowerUpSummary({});
+    } else if (playBall_) {
+        co_await slideOut();
+        // The first-play help comes first while the tutorial option is on or until it has been seen.
+        if (game().isTutorialOn() || !game().tutorialComplete("main_01")) {
+            auto help = HelpScreen::load();
+            help->show("main_01");
+            help->onClose = []() -> Task {
+                game().setTutorialComplete("main_01");
+                game().startKapwinDada();
+                co_return;
+            };
+        } else {
+            game().startKapwinDada();
+        }
+    } else {
+        co_await slideOut();
+        if (!inGame_) game().clearMissions();
+    }
+    destroyAll();
+}
+
+}  // namespace
+
+KAP_SCREEN(ObjectiveSummary);
+
+}  // namespace kap

@@ -1,0 +1,63 @@
+#include "scripts/powerups/PowerUpItem.h"
+
+#include "scripts/ui/Layout.h"
+
+namespace kap {
+namespace {
+constexpr const char* kMenuSheet = "xml_resources/sprite_menu.xml";
+constexpr const char* kHotTub = "POWER_UP_HOT_TUB";
+constexpr int kDimmed = 100;  // of 255: the hot tub while the player has no fatigue
+}  // namespace
+
+std::shared_ptr<PowerUpItem> PowerUpItem::create(const PowerUpItemSpec& spec) {
+    auto& scene = rt().scene;
+    const Units u{float(game().menuScale())};
+    const int p = spec.priority;
+    auto row = std::make_shared<PowerUpItem>();
+    row->data = spec.data;
+    row->gameobject = scene.create("PowerUpItem");
+    GraphicId box = scene.addFrame(row->gameobject, kMenuSheet, "box_small", {.layer = Layer::HUD, .priority = p, .scale = u.scale()});
+    const Vec2 boxSize = scene.naturalSize(box);
+    row->height = boxSize.y;
+    const float boxLeft = -boxSize.x * u.s / 2;
+
+    const bool hotTub = spec.data.name_ == kHotTub;
+    const bool tired = !hotTub || game().getContactStatInfo().fatigue_ > 0;
+    if (!spec.inGame && tired) {
+        row->checkbox = ToggleButton::create({.sheet = kMenuSheet, .offFrame = "btn_checkbox_unchecked",
+                                              .onFrame = "btn_checkbox_checked", .layer = Layer::HUD, .priority = p - 2,
+                                              .scale = u.s});
+        scene.setParent(row->checkbox->gameobject, row->gameobject);
+        scene.setPosition(row->checkbox->gameobject, {boxLeft + u(26), u(-4)});
+        // Shown before the handler is set, so the host hears nothing while the row is built.
+        if (game().isPowerupActivated(spec.data) == 1) row->checkbox->toggle();
+        const bool newStart = !spec.restartLevel;
+        row->checkbox->onToggle = [item = spec.data, newStart](ToggleButton&) { game().togglePowerUp(item, newStart); };
+    }
+
+    const bool dimmed = hotTub && !tired;
+    row->picture = scene.addFrame(row->gameobject, spec.data.spriteSheetFile_, spec.data.spriteName_,
+                                  {.layer = Layer::HUD, .priority = p - 1, .scale = u.scale(0.5f), .offset = {boxLeft + u(80), u(-4)},
+                                   .alpha = dimmed ? kDimmed : 255});
+    const std::string label = game().getLocalizedText(spec.data.name_);
+    const TextStyle style{.font = "vorlan_font_description", .scale = 0.5f * u.s, .align = TextAlign::Centre, .wrapWidth = u(150)};
+    row->name = scene.addText(row->gameobject, label, style,
+                              {.layer = spec.layer, .priority = p - 1, .offset = u(-12, -raiseForLines(measureLines(label, style))),
+                               .alpha = dimmed ? kDimmed : 255});
+
+    scene.setParent(row->gameobject, spec.parent);
+    scene.setPosition(row->gameobject, spec.at);
+
+    row->moreInfoButton = Button::create({.sheet = kMenuSheet, .frame = "btn_yellow", .layer = Layer::HUD, .priority = p - 2,
+                                          .parent = row->gameobject, .at = u(120, 0), .scale = u.s});
+    scene.setTag(row->moreInfoButton->gameobject, "MoreInfoButton");
+    row->moreInfoButton->setText(game().getLocalizedText("MORE_INFO"));
+    row->moreInfoButton->onTap([id = spec.data.id_, inGame = spec.inGame] { game().showPowerUpInfo({double(id), inGame}); });
+    return row;
+}
+
+void PowerUpItem::updateToggle(bool on) {
+    if (checkbox) checkbox->updateToggle(on);
+}
+
+}  // namespace kap

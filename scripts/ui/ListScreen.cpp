@@ -1,0 +1,89 @@
+#include "scripts/ui/ListScreen.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "scripts/widgets/ActionHelper.h"
+
+namespace kap {
+namespace {
+constexpr const char* kMenuSheet = "xml_resources/sprite_menu.xml";
+}  // namespace
+
+void ListScreen::createBackgroundAndRoot() {
+    auto& scene = rt().scene;
+    faded_ = scene.create("FadedBG");
+    scene.setPosition(faded_, {W / 2, H / 2});
+    GraphicId image = scene.addImage(faded_, "gfx/menu/bg/background", {.layer = Layer::HUD, .priority = kBase, .alpha = 200});
+    const Vec2 size = scene.naturalSize(image);
+    if (size.x > 0 && size.y > 0) scene.setScale(faded_, {W / size.x, H / size.y});
+    // Zones are not scaled with their object: W x H in screen pixels.
+    scene.addZone(faded_, W, H, kBase);
+    root_ = scene.create(rootTag_);
+    scene.setPosition(root_, {W / 2, H / 2});
+}
+
+void ListScreen::addSwipeList(float listHeight) {
+    const float height = std::max(H, H * std::ceil(listHeight / H));
+    swipe_ = SwipeComponent::create({.width = W - u(70), .height = height, .layer = Layer::HUD, .priority = kBase - 1, .content = root_});
+    swipe_->setUpperLimit(std::min(H / 2, H / 2 - (listHeight - u(340))));
+}
+
+ObjectId ListScreen::staticLayer() {
+    if (!rt().scene.alive(static_)) {
+        static_ = rt().scene.create("StaticObjLayer");
+        rt().scene.setPosition(static_, {W / 2, H / 2});
+    }
+    return static_;
+}
+
+ButtonPtr ListScreen::addCloseButton() {
+    return Button::create({.sheet = kMenuSheet, .frame = "btn_close", .layer = Layer::HUD, .priority = kButtons,
+                           .parent = staticLayer(), .at = {-W / 2 + u(20), -H / 2 + u(20)}, .scale = s});
+}
+
+ButtonPtr ListScreen::addContinueButton(const std::string& label) {
+    ButtonPtr b = Button::create({.sheet = kMenuSheet, .frame = "btn_green", .layer = Layer::HUD, .priority = kButtons,
+                                  .parent = staticLayer(), .at = {W / 2 - u(60), H / 2 - u(30)}, .scale = s});
+    rt().scene.setTag(b->gameobject, "ContinueButton");
+    b->setText(label);
+    return b;
+}
+
+void ListScreen::addGradient() {
+    auto& scene = rt().scene;
+    gradient_ = scene.create("gradientObj");
+    scene.setPosition(gradient_, {W / 2, H / 2});
+    GraphicId g = scene.addImage(gradient_, "gfx/menu/common/fade_gradient",
+                                 {.layer = Layer::HUD, .priority = 36, .offset = {-W / 2, H / 2 - u(75)}, .anchor = {0, 0}});
+    const Vec2 size = scene.naturalSize(g);
+    if (size.x > 0 && size.y > 0) scene.setGraphicScale(g, {W / size.x, u(85) / size.y});
+}
+
+Task ListScreen::slideIn() {
+    auto& scene = rt().scene;
+    auto& actions = rt().actions;
+    for (ObjectId o : {root_, static_}) scene.setPosition(o, {-W, H / 2});
+    ActionId rootSlide = actions.moveBy(root_, W / 2 + W, 0, 1.0, Ease::BackOut);
+    actions.moveBy(static_, W / 2 + W, 0, 1.0, Ease::BackOut);
+    co_await waitForAction(rootSlide);
+}
+
+Task ListScreen::slideOut() {
+    auto& actions = rt().actions;
+    const float x = rt().scene.position(root_).x;
+    ActionId rootSlide = actions.moveBy(root_, -W - x, 0, 0.5, Ease::QuadIn);
+    actions.moveBy(static_, -W - x, 0, 0.5, Ease::QuadIn);
+    co_await waitForAction(rootSlide);
+}
+
+void ListScreen::destroySwipeList() {
+    if (swipe_) swipe_->destroy();
+}
+
+void ListScreen::destroyAll() {
+    destroySwipeList();
+    for (ObjectId o : {faded_, static_, gradient_, root_}) rt().scene.destroy(o);
+}
+
+}  // namespace kap

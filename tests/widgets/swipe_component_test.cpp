@@ -1,0 +1,86 @@
+// The swipe list: a flick's glide, a finger held still, the spring back past a limit, a glide stopped at
+// a limit, and taps told from drags.
+#include <gtest/gtest.h>
+
+#include "scripts/widgets/SwipeComponent.h"
+#include "tests/fixture.h"
+
+namespace kap::test {
+namespace {
+
+class SwipeTest : public ScreenTest {
+protected:
+    ObjectId content = scene().create("content");
+    SwipePtr list;
+    void SetUp() override {
+        scene().setPosition(content, {240, 160});
+        list = SwipeComponent::create({.width = 410, .height = 640, .priority = 44, .content = content});
+    }
+    float y() { return scene().position(content).y; }
+    /// Down, then `steps` drags of `step` pixels upward one frame apart, then `hold` frames still, then up.
+    void drag(int steps, float step, int hold = 0) {
+        float at = 300;
+        h.press(100, at);
+        h.runFrames(1);
+        for (int i = 0; i < steps; ++i) {
+            at -= step;
+            h.moveTo(100, at);
+            h.runFrames(1);
+        }
+        h.runFrames(hold);
+        h.release(100, at);
+        h.runFrames(1);
+    }
+};
+
+TEST_F(SwipeTest, AFlickGlidesOnWithDecayingSpeed) {
+    list->setUpperLimit(-2000);
+    drag(3, 10);
+    const float released = y();
+    EXPECT_FLOAT_EQ(released, 160 - 30);
+    int frames = 0;
+    while (list->velocity != 0 && frames < 1000) {
+        h.runFrames(1);
+        ++frames;
+    }
+    // 10 × 0.96, then × 0.96 again, while the step is above 0.08 pixels.
+    EXPECT_NEAR(frames, 118, 1);
+    EXPECT_NEAR(released - y(), 238, 2);
+}
+
+TEST_F(SwipeTest, AFingerHeldStillGivesNoGlide) {
+    list->setUpperLimit(-2000);
+    drag(3, 10, 7);
+    const float released = y();
+    h.runFrames(30);
+    EXPECT_FLOAT_EQ(y(), released);
+}
+
+TEST_F(SwipeTest, AShortListSpringsBackAndAGlideStopsAtTheLimit) {
+    drag(5, 10);  // upper limit = lower limit = H/2: past it
+    h.runSeconds(0.55);
+    EXPECT_FLOAT_EQ(y(), 160);
+    list->setUpperLimit(100);
+    drag(4, 12);
+    h.runSeconds(2);
+    EXPECT_FLOAT_EQ(y(), 100);
+    EXPECT_FLOAT_EQ(scene().position(list->obj).y, 100);
+}
+
+TEST_F(SwipeTest, ATapReachesTheOwnerAndADragDoesNot) {
+    std::vector<Vec2> taps;
+    list->onTap = [&taps](Vec2 at) { taps.push_back(at); };
+    list->setUpperLimit(-2000);
+    h.tapAt(120, 200);
+    drag(3, 10);
+    ASSERT_EQ(taps.size(), 1u);
+    EXPECT_FLOAT_EQ(taps[0].x, 120);
+    EXPECT_FLOAT_EQ(taps[0].y, 200);
+    list->destroy();
+    h.tapAt(120, 200);
+    EXPECT_EQ(taps.size(), 1u);
+    EXPECT_TRUE(scene().alive(content));
+}
+
+}  // namespace
+}  // namespace kap::test
