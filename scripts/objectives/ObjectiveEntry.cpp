@@ -4,7 +4,6 @@
 
 namespace kap {
 namespace {
-constexpr const char* kMenuSheet = "xml_resources/sprite_menu.xml";
 constexpr const char* kFont = "vorlan_font_description";
 constexpr const char* kFailedFont = "vorlan_font_description_red";
 }  // namespace
@@ -28,13 +27,13 @@ ObjectiveEntry ObjectiveEntry::create(const ObjectiveEntrySpec& spec) {
     e.priority = p;
     e.gameobject = scene.create("Objective");
 
-    e.box = scene.addFrame(e.gameobject, kMenuSheet, spec.isMainObjective ? "box_small_important" : "box_small",
+    e.box = addFrame(e.gameobject, spec.isMainObjective ? art::sprite_menu::box_small_important : art::sprite_menu::box_small,
                            {.layer = Layer::HUD, .priority = p, .scale = u.scale()});
     const Vec2 box = scene.naturalSize(e.box);
     e.height = box.y;
     const float boxLeft = -box.x * u.s / 2;
 
-    scene.addFrame(e.gameobject, kMenuSheet, spec.isComplete ? "objective_check" : "objective_gray",
+    addFrame(e.gameobject, spec.isComplete ? art::sprite_menu::objective_check : art::sprite_menu::objective_gray,
                    {.layer = Layer::HUD, .priority = p - 2, .scale = u.scale(), .offset = {boxLeft + u(3), u(-8)}, .anchor = {0, 0.5f}});
 
     // A completed objective keeps the normal font even when the host also reports it failed.
@@ -53,7 +52,7 @@ ObjectiveEntry ObjectiveEntry::create(const ObjectiveEntrySpec& spec) {
         const TextStyle amount{.font = kFont, .scale = 0.5f * u.s, .align = TextAlign::Right, .wrapWidth = u(100)};
         scene.addText(e.gameobject, formatNumber(spec.rewardValue), amount,
                       {.layer = Layer::HUD, .priority = p - 2, .offset = {rightAligned(95, 100), u(y)}, .anchor = {1, 0.5f}});
-        scene.addFrame(e.gameobject, kMenuSheet, spec.rewardType == 0 ? "coin_gold" : "coin_platinum",
+        addFrame(e.gameobject, spec.rewardType == 0 ? art::sprite_menu::coin_gold : art::sprite_menu::coin_platinum,
                        {.layer = Layer::HUD, .priority = p - 2, .scale = u.scale(0.7f), .offset = u(158, coinY)});
     };
     if (spec.isComplete) {

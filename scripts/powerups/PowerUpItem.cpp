@@ -4,7 +4,6 @@
 
 namespace kap {
 namespace {
-constexpr const char* kMenuSheet = "xml_resources/sprite_menu.xml";
 constexpr const char* kHotTub = "POWER_UP_HOT_TUB";
 constexpr int kDimmed = 100;  // of 255: the hot tub while the player has no fatigue
 }  // namespace
@@ -16,7 +15,7 @@ std::shared_ptr<PowerUpItem> PowerUpItem::create(const PowerUpItemSpec& spec) {
     auto row = std::make_shared<PowerUpItem>();
     row->data = spec.data;
     row->gameobject = scene.create("PowerUpItem");
-    GraphicId box = scene.addFrame(row->gameobject, kMenuSheet, "box_small", {.layer = Layer::HUD, .priority = p, .scale = u.scale()});
+    GraphicId box = addFrame(row->gameobject, art::sprite_menu::box_small, {.layer = Layer::HUD, .priority = p, .scale = u.scale()});
     const Vec2 boxSize = scene.naturalSize(box);
     row->height = boxSize.y;
     const float boxLeft = -boxSize.x * u.s / 2;
@@ -24,8 +23,8 @@ std::shared_ptr<PowerUpItem> PowerUpItem::create(const PowerUpItemSpec& spec) {
     const bool hotTub = spec.data.name_ == kHotTub;
     const bool tired = !hotTub || game().getContactStatInfo().fatigue_ > 0;
     if (!spec.inGame && tired) {
-        row->checkbox = ToggleButton::create({.sheet = kMenuSheet, .offFrame = "btn_checkbox_unchecked",
-                                              .onFrame = "btn_checkbox_checked", .layer = Layer::HUD, .priority = p - 2,
+        row->checkbox = ToggleButton::create({.sheet = art::sprite_menu::sheet, .offFrame = art::sprite_menu::btn_checkbox_unchecked.name,
+                                              .onFrame = art::sprite_menu::btn_checkbox_checked.name, .layer = Layer::HUD, .priority = p - 2,
                                               .scale = u.s});
         scene.setParent(row->checkbox->gameobject, row->gameobject);
         scene.setPosition(row->checkbox->gameobject, {boxLeft + u(26), u(-4)});
@@ -48,7 +47,7 @@ std::shared_ptr<PowerUpItem> PowerUpItem::create(const PowerUpItemSpec& spec) {
     scene.setParent(row->gameobject, spec.parent);
     scene.setPosition(row->gameobject, spec.at);
 
-    row->moreInfoButton = Button::create({.sheet = kMenuSheet, .frame = "btn_yellow", .layer = Layer::HUD, .priority = p - 2,
+    row->moreInfoButton = Button::create(art::sprite_menu::btn_yellow, {.layer = Layer::HUD, .priority = p - 2,
                                           .parent = row->gameobject, .at = u(120, 0), .scale = u.s});
     scene.setTag(row->moreInfoButton->gameobject, "MoreInfoButton");
     row->moreInfoButton->setText(game().getLocalizedText("MORE_INFO"));

@@ -7,14 +7,13 @@
 
 namespace kap {
 namespace {
-constexpr const char* kMenuSheet = "xml_resources/sprite_menu.xml";
 }  // namespace
 
 void ListScreen::createBackgroundAndRoot() {
     auto& scene = rt().scene;
     faded_ = scene.create("FadedBG");
     scene.setPosition(faded_, {W / 2, H / 2});
-    GraphicId image = scene.addImage(faded_, "gfx/menu/bg/background", {.layer = Layer::HUD, .priority = kBase, .alpha = 200});
+    GraphicId image = scene.addImage(faded_, art::image::menu_bg_background, {.layer = Layer::HUD, .priority = kBase, .alpha = 200});
     const Vec2 size = scene.naturalSize(image);
     if (size.x > 0 && size.y > 0) scene.setScale(faded_, {W / size.x, H / size.y});
     // Zones are not scaled with their object: W x H in screen pixels.
@@ -38,12 +37,12 @@ ObjectId ListScreen::staticLayer() {
 }
 
 ButtonPtr ListScreen::addCloseButton() {
-    return Button::create({.sheet = kMenuSheet, .frame = "btn_close", .layer = Layer::HUD, .priority = kButtons,
+    return Button::create(art::sprite_menu::btn_close, {.layer = Layer::HUD, .priority = kButtons,
                            .parent = staticLayer(), .at = {-W / 2 + u(20), -H / 2 + u(20)}, .scale = s});
 }
 
 ButtonPtr ListScreen::addContinueButton(const std::string& label) {
-    ButtonPtr b = Button::create({.sheet = kMenuSheet, .frame = "btn_green", .layer = Layer::HUD, .priority = kButtons,
+    ButtonPtr b = Button::create(art::sprite_menu::btn_green, {.layer = Layer::HUD, .priority = kButtons,
                                   .parent = staticLayer(), .at = {W / 2 - u(60), H / 2 - u(30)}, .scale = s});
     rt().scene.setTag(b->gameobject, "ContinueButton");
     b->setText(label);
@@ -54,7 +53,7 @@ void ListScreen::addGradient() {
     auto& scene = rt().scene;
     gradient_ = scene.create("gradientObj");
     scene.setPosition(gradient_, {W / 2, H / 2});
-    GraphicId g = scene.addImage(gradient_, "gfx/menu/common/fade_gradient",
+    GraphicId g = scene.addImage(gradient_, art::image::menu_common_fade_gradient,
                                  {.layer = Layer::HUD, .priority = 36, .offset = {-W / 2, H / 2 - u(75)}, .anchor = {0, 0}});
     const Vec2 size = scene.naturalSize(g);
     if (size.x > 0 && size.y > 0) scene.setGraphicScale(g, {W / size.x, u(85) / size.y});

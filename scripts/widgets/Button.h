@@ -13,7 +13,7 @@ namespace kap {
 enum class DownFrame : uint8_t { Pressed, Same };
 
 /// What a button looks like and where it sits; written with designated initializers:
-/// `Button::create({.sheet = kMenuSheet, .frame = "btn_close", .layer = Layer::POPUP, .priority = 38,
+/// `Button::create({.sheet = art::sprite_menu::sheet, .frame = "btn_close", .layer = Layer::POPUP, .priority = 38,
 /// .parent = root, .at = u(-175, -120), .scale = s})`.
 struct ButtonSpec {
     std::string sheet;   // atlas path; with no frame, an image path

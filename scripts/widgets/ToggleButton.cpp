@@ -68,7 +68,6 @@ Task ToggleButton::inputLoop(std::shared_ptr<ToggleButton> self) {
 }
 
 std::shared_ptr<MenuTab> MenuTab::create(Layer layer, int priority, ObjectId parent, Vec2 at) {
-    constexpr const char* kSheet = "xml_resources/sprite_menu.xml";
     auto t = std::make_shared<MenuTab>();
     auto& scene = rt().scene;
     t->layer = layer;
@@ -77,8 +76,8 @@ std::shared_ptr<MenuTab> MenuTab::create(Layer layer, int priority, ObjectId par
     scene.setPosition(t->gameobject, at);
     // Anchored at the right edge's middle: the tab reaches left from its position.
     const GraphicStyle st{.layer = layer, .priority = priority, .anchor = {1, 0.5f}};
-    t->onSprite = scene.addFrame(t->gameobject, kSheet, "tab_blue", st);
-    t->offSprite = scene.addFrame(t->gameobject, kSheet, "tab_blue_down", st);
+    t->onSprite = addFrame(t->gameobject, art::sprite_menu::tab_blue, st);
+    t->offSprite = scene.addFrame(t->gameobject, art::sprite_menu::sheet, "tab_blue_down", st);  // the pressed twin art_gen draws
     const Vec2 size = scene.naturalSize(t->onSprite);
     t->touch = scene.addZone(t->gameobject, size.x, size.y, priority, {1, 0.5f});
     scene.setVisible(t->onSprite, false);

@@ -6,10 +6,11 @@
 #include <string>
 
 #include "runtime/runtime.h"
+#include "scripts/ui/Layout.h"
 
 namespace kap {
 
-/// A checkbox's look: `ToggleButton::create({.sheet = kMenuSheet, .offFrame = "btn_checkbox_unchecked",
+/// A checkbox's look: `ToggleButton::create({.sheet = art::sprite_menu::sheet, .offFrame = "btn_checkbox_unchecked",
 /// .onFrame = "btn_checkbox_checked", .priority = 41, .scale = s})`.
 struct ToggleSpec {
     std::string sheet;
