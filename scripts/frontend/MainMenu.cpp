@@ -23,13 +23,13 @@ private:
         auto b = Button::create(frame, {.priority = priority, .parent = parent, .at = at, .scale = s});
         b->onTouchUp = [self = self<MainMenu>(), menu]() -> Task {
             co_await self->hide();
-            game().loadMenu(menu);
+            self->host.loadMenu(menu);
         };
     }
 };
 
 Task MainMenu::show() {
-    auto& scene = rt().scene;
+    auto& scene = runtime.scene;
     ObjectId root = scene.create("MainMenu");
     ObjectId staticLayer = scene.create("StaticObj");
     scene.setPosition(staticLayer, {W / 2, H / 2});
@@ -60,7 +60,7 @@ Task MainMenu::show() {
     navButton(main::btn_training, bottomRow, {W / 2 - u(140), 0}, 48, "minigame_select");
     navButton(main::btn_store, bottomRow, {W / 2 + u(120), 0}, 48, "shop_menu");
 
-    if (PlayerAnim* player = game().CastToPlayerAnim(figure)) {
+    if (PlayerAnim* player = host.CastToPlayerAnim(figure)) {
         player->remapPlayerAnim();
         scene.setScale(figure, u.scale(0.9f));
         scene.setPosition(figure, u(0, 10));
@@ -72,7 +72,7 @@ Task MainMenu::show() {
     scene.move(playGroup, 0, 100);
     scene.setScale(logo, {0, 0});
 
-    auto& actions = rt().actions;
+    auto& actions = runtime.actions;
     co_await sleepFor(0.4, root);
     actions.moveBy(topRow, 0, -150, 0.6, Ease::BackOut);
     co_await sleepFor(0.3, topRow);
@@ -83,14 +83,14 @@ Task MainMenu::show() {
 }
 
 Task MainMenu::hide() {
-    auto& scene = rt().scene;
+    auto& scene = runtime.scene;
     ObjectId root = scene.find("MainMenu");
     if (!root) {
-        rt().console.print("Where'd options go?");
+        runtime.console.print("Where'd options go?");
         co_return;
     }
     if (ObjectId staticLayer = scene.find("StaticObj")) {
-        rt().console.print("destroy Static Layer");
+        runtime.console.print("destroy Static Layer");
         scene.destroy(staticLayer);
     }
     scene.destroy(root);

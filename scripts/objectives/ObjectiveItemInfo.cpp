@@ -42,10 +42,10 @@ private:
         addText(text(name_), u(0, -55), style(0.7f, TextAlign::Centre, 350));
         addText(progress_, u(0, 0), style(0.5f, TextAlign::Centre, 335));
         // Left-aligned in a box 260 wide centred at −30: its left edge at −160.
-        rt().scene.addText(textObject(), text(description_), style(0.5f, TextAlign::Left, 260),
+        runtime.scene.addText(textObject(), text(description_), style(0.5f, TextAlign::Left, 260),
                            {.layer = Layer::POPUP, .priority = 38, .offset = u(-30 - 130, 48), .anchor = {0, 0.5f}});
         // Right-aligned in a box 335 wide centred at −30: it ends just left of the coin.
-        rt().scene.addText(textObject(), formatNumber(reward_), style(0.5f, TextAlign::Right, 335),
+        runtime.scene.addText(textObject(), formatNumber(reward_), style(0.5f, TextAlign::Right, 335),
                            {.layer = Layer::POPUP, .priority = 38, .offset = u(-30 + 167.5f, 49), .anchor = {1, 0.5f}});
         addPicture(platinum_ ? art::sprite_menu::coin_platinum : art::sprite_menu::coin_gold, u(153, 48), 0.7f * s, 38);
     }

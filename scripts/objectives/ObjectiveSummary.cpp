@@ -54,12 +54,12 @@ std::string ObjectiveSummary::progressText(const Mission& m) const {
 
 void ObjectiveSummary::addHeader(const std::string& key, int done, int of, float rowY) {
     const TextStyle style{.font = "vorlan_font_description", .scale = 0.7f * s, .align = TextAlign::Centre, .wrapWidth = u(335)};
-    rt().scene.addText(root_, fillPlaceholders(text(key), formatNumber(done), formatNumber(of)), style,
+    runtime.scene.addText(root_, fillPlaceholders(text(key), formatNumber(done), formatNumber(of)), style,
                        {.layer = Layer::HUD, .priority = 43, .offset = {0, rowY - u(40)}});
 }
 
 void ObjectiveSummary::addRows() {
-    const MissionControl& missions = game().getMissionControl();
+    const MissionControl& missions = host.getMissionControl();
     float y = -H / 2 + u(70);
     bool mainSeen = false;
     const int total = missions.totalMissions(venueId_);
@@ -108,10 +108,10 @@ void ObjectiveSummary::build() {
         co_await self->hide();
     };
     if (!inGame_) {
-        game().refreshPowerupList();
+        host.refreshPowerupList();
         // Only the power-ups the summary will list count: one earned in play alone leads to no list.
         int listed = 0;
-        for (const StoreItem& item : game().getPlayerItems(int(ItemCategory::POWERUP), false)) listed += item.id_ >= 0;
+        for (const StoreItem& item : host.getPlayerItems(int(ItemCategory::POWERUP), false)) listed += item.id_ >= 0;
         addContinueButton(listed > 0 ? "Continue" : "Play Ball")->onTouchUp = [self = self<ObjectiveSummary>(), listed]() -> Task {
             (listed > 0 ? self->powerUps_ : self->playBall_) = true;
             co_await self->hide();
@@ -127,8 +127,8 @@ Task ObjectiveSummary::show() {
 
 void ObjectiveSummary::showDetails(Vec2 at) {
     for (const Row& row : rows_) {
-        if (!rt().scene.screenRect(row.box).contains(at.x, at.y)) continue;
-        game().showObjectiveInfo({row.name, row.description, double(row.rewardType), row.rewardValue, row.progress});
+        if (!runtime.scene.screenRect(row.box).contains(at.x, at.y)) continue;
+        host.showObjectiveInfo({row.name, row.description, double(row.rewardType), row.rewardValue, row.progress});
         return;
     }
 }
@@ -138,11 +138,11 @@ Task ObjectiveSummary::hide() {
     auto keep = self<ObjectiveSummary>();
     if (listHeight_ > 0) destroySwipeList();
     if (powerUps_) {
-        game().showPowerUpSummary({});
+        host.showPowerUpSummary({});
     } else if (playBall_) {
         co_await slideOut();
         // The first-play help comes first while the tutorial option is on or until it has been seen.
-        if (game().isTutorialOn() || !game().tutorialComplete("main_01")) {
+        if (host.isTutorialOn() || !host.tutorialComplete("main_01")) {
             auto help = HelpScreen::load();
             help->show("main_01");
             help->onClose = []() -> Task {
@@ -151,11 +151,11 @@ Task ObjectiveSummary::hide() {
                 co_return;
             };
         } else {
-            game().startKapwinDada();
+            host.startKapwinDada();
         }
     } else {
         co_await slideOut();
-        if (!inGame_) game().clearMissions();
+        if (!inGame_) host.clearMissions();
     }
     destroyAll();
 }

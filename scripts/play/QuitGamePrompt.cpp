@@ -47,15 +47,15 @@ private:
 
     void confirm() {
         if (inGame_ && restartLevel_) {
-            game().refreshPowerupList();
+            host.refreshPowerupList();
             // With power-ups to choose, the summary restarts the round when the player goes on.
-            if (game().getPlayerItems(int(ItemCategory::POWERUP), false).size() > 0) {
-                game().showPowerUpSummary({false, true});
+            if (host.getPlayerItems(int(ItemCategory::POWERUP), false).size() > 0) {
+                host.showPowerUpSummary({false, true});
             } else {
-                game().restartGame();
+                host.restartGame();
             }
         } else {
-            game().quitGame(menuToLoad_);
+            host.quitGame(menuToLoad_);
         }
     }
 

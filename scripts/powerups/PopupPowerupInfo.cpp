@@ -25,7 +25,7 @@ private:
         const float boxW = box.x, boxH = box.y;
         TextStyle style = descriptionStyle(0.45f * s, boxW * s - u(40));
         style.align = TextAlign::Left;
-        rt().scene.addText(textObject(), text("TUTORIAL_POWERUPS"), style, {.layer = Layer::POPUP, .priority = 8, .offset = u(10, -60)});
+        runtime.scene.addText(textObject(), text("TUTORIAL_POWERUPS"), style, {.layer = Layer::POPUP, .priority = 8, .offset = u(10, -60)});
         auto ok = addButton(art::sprite_menu::btn_green, {0, 0.30f * boxH * s}, "buttonOK", "OK", 8);
         ok->onTouchUp = [self = self<PopupPowerupInfo>()]() -> Task { co_await self->hide(); };
     }

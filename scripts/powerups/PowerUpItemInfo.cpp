@@ -36,7 +36,7 @@ private:
     }
 
     void content() override {
-        auto& scene = rt().scene;
+        auto& scene = runtime.scene;
         const float boxLeft = -frameSize(art::sprite_menu::box_medium).x * s / 2;
         auto style = [&](float scale, TextAlign align, float wrap) {
             return TextStyle{.font = "vorlan_font_description", .scale = scale * s, .align = align, .wrapWidth = u(wrap)};

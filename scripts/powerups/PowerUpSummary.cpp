@@ -27,7 +27,7 @@ public:
     void updateToggle(int itemId);
 
 private:
-    void listeners(Listeners& add) override { add.push_back(on<&PowerUpSummary::onToggled>(game().gameReceiver(), this)); }
+    void listeners(Listeners& add) override { add.push_back(on<&PowerUpSummary::onToggled>(host.gameReceiver(), this)); }
     void onToggled(const MsgPlayerTogglePowerup& m) {
         if (m.isClover) updateToggle(m.itemId);
     }
@@ -42,15 +42,15 @@ private:
 };
 
 void PowerUpSummary::build() {
-    auto& scene = rt().scene;
+    auto& scene = runtime.scene;
     createBackgroundAndRoot();
-    const TextStyle title{.font = game().getMidSizeFont(), .scale = 0.6f * s, .align = TextAlign::Centre};
+    const TextStyle title{.font = host.getMidSizeFont(), .scale = 0.6f * s, .align = TextAlign::Centre};
     scene.addText(root_, text(inGame_ ? "ACTIVE_POWER_UPS" : "POWER_UPS"), title,
                   {.layer = Layer::HUD, .priority = 44, .offset = {0, -H / 2 + u(20)}});
 
-    if (!inGame_) game().refreshPowerupList();
+    if (!inGame_) host.refreshPowerupList();
     float y = -H / 2 + u(80);
-    for (const StoreItem& item : game().getPlayerItems(int(ItemCategory::POWERUP), inGame_)) {
+    for (const StoreItem& item : host.getPlayerItems(int(ItemCategory::POWERUP), inGame_)) {
         // During play the active ones; before play every one that is listed before play.
         if (inGame_ ? !item.activated_ : item.id_ < 0) continue;
         rows_.push_back(PowerUpItem::create({.data = item, .layer = Layer::HUD, .priority = 43, .parent = root_, .at = {0, y},
@@ -84,8 +84,8 @@ Task PowerUpSummary::show() {
 }
 
 Scheduler::WaitAwaiter PowerUpSummary::slideInListening() {
-    auto& scene = rt().scene;
-    auto& actions = rt().actions;
+    auto& scene = runtime.scene;
+    auto& actions = runtime.actions;
     for (ObjectId o : {root_, static_}) scene.setPosition(o, {-W, H / 2});
     ActionId slide = actions.moveBy(root_, W / 2 + W, 0, 1.0, Ease::BackOut);
     actions.moveBy(static_, W / 2 + W, 0, 1.0, Ease::BackOut);
@@ -100,8 +100,8 @@ void PowerUpSummary::updateToggle(int itemId) {
 }
 
 Task PowerUpSummary::start() {
-    if (restartLevel_) game().restartGame();
-    else game().startKapwinDada();
+    if (restartLevel_) host.restartGame();
+    else host.startKapwinDada();
     co_return;
 }
 
@@ -114,7 +114,7 @@ Task PowerUpSummary::hide() {
         if (playBall_) {
             // The first-play help comes first while the tutorial option is on or until it has been seen;
             // the round starts when it is closed.
-            if (game().isTutorialOn() || !game().tutorialComplete("main_01")) {
+            if (host.isTutorialOn() || !host.tutorialComplete("main_01")) {
                 auto help = HelpScreen::load();
                 help->show("main_01");
                 help->onClose = [restart = restartLevel_]() -> Task {
@@ -128,9 +128,9 @@ Task PowerUpSummary::hide() {
             }
         }
     } else {
-        rt().console.print("Where'd the power-up summary go?");
+        runtime.console.print("Where'd the power-up summary go?");
     }
-    game().killCoroutine(kRoutine);
+    host.killCoroutine(kRoutine);
 }
 
 }  // namespace

@@ -33,13 +33,13 @@ private:
     }
 
     Task convert() {
-        if (game().convertPlatinumToGold(platinum_, gold_)) {
-            rt().sound().play(art::sound::cash_register);
+        if (host.convertPlatinumToGold(platinum_, gold_)) {
+            runtime.sound().play(art::sound::cash_register);
             co_await hide();
         } else {
             // This prompt is gone before the other, which shares its background's tag, opens.
             co_await hide();
-            game().showNoMoneyPrompt(Args{1.0});
+            host.showNoMoneyPrompt(Args{1.0});
         }
     }
 

@@ -25,7 +25,7 @@ private:
         message("NOT_ENOUGH_MONEY");
         yesNo([self = self<NoMoneyPrompt>()]() -> Task {
             co_await self->close(false);  // gone at once: the premium store takes its place
-            game().showBuyPremiumPopup(Args{double(self->inStore_)});
+            self->host.showBuyPremiumPopup(Args{double(self->inStore_)});
         });
     }
 

@@ -10,7 +10,7 @@ namespace {
 }  // namespace
 
 void ListScreen::createBackgroundAndRoot() {
-    auto& scene = rt().scene;
+    auto& scene = runtime.scene;
     faded_ = scene.create("FadedBG");
     scene.setPosition(faded_, {W / 2, H / 2});
     GraphicId image = scene.addImage(faded_, art::image::menu_bg_background, {.layer = Layer::HUD, .priority = kBase, .alpha = 200});
@@ -29,9 +29,9 @@ void ListScreen::addSwipeList(float listHeight) {
 }
 
 ObjectId ListScreen::staticLayer() {
-    if (!rt().scene.alive(static_)) {
-        static_ = rt().scene.create("StaticObjLayer");
-        rt().scene.setPosition(static_, {W / 2, H / 2});
+    if (!runtime.scene.alive(static_)) {
+        static_ = runtime.scene.create("StaticObjLayer");
+        runtime.scene.setPosition(static_, {W / 2, H / 2});
     }
     return static_;
 }
@@ -44,13 +44,13 @@ ButtonPtr ListScreen::addCloseButton() {
 ButtonPtr ListScreen::addContinueButton(const std::string& label) {
     ButtonPtr b = Button::create(art::sprite_menu::btn_green, {.layer = Layer::HUD, .priority = kButtons,
                                   .parent = staticLayer(), .at = {W / 2 - u(60), H / 2 - u(30)}, .scale = s});
-    rt().scene.setTag(b->gameobject, "ContinueButton");
+    runtime.scene.setTag(b->gameobject, "ContinueButton");
     b->setText(label);
     return b;
 }
 
 void ListScreen::addGradient() {
-    auto& scene = rt().scene;
+    auto& scene = runtime.scene;
     gradient_ = scene.create("gradientObj");
     scene.setPosition(gradient_, {W / 2, H / 2});
     GraphicId g = scene.addImage(gradient_, art::image::menu_common_fade_gradient,
@@ -60,8 +60,8 @@ void ListScreen::addGradient() {
 }
 
 Task ListScreen::slideIn() {
-    auto& scene = rt().scene;
-    auto& actions = rt().actions;
+    auto& scene = runtime.scene;
+    auto& actions = runtime.actions;
     for (ObjectId o : {root_, static_}) scene.setPosition(o, {-W, H / 2});
     ActionId rootSlide = actions.moveBy(root_, W / 2 + W, 0, 1.0, Ease::BackOut);
     actions.moveBy(static_, W / 2 + W, 0, 1.0, Ease::BackOut);
@@ -69,8 +69,8 @@ Task ListScreen::slideIn() {
 }
 
 Task ListScreen::slideOut() {
-    auto& actions = rt().actions;
-    const float x = rt().scene.position(root_).x;
+    auto& actions = runtime.actions;
+    const float x = runtime.scene.position(root_).x;
     ActionId rootSlide = actions.moveBy(root_, -W - x, 0, 0.5, Ease::QuadIn);
     actions.moveBy(static_, -W - x, 0, 0.5, Ease::QuadIn);
     co_await waitForAction(rootSlide);
@@ -82,7 +82,7 @@ void ListScreen::destroySwipeList() {
 
 void ListScreen::destroyAll() {
     destroySwipeList();
-    for (ObjectId o : {faded_, static_, gradient_, root_}) rt().scene.destroy(o);
+    for (ObjectId o : {faded_, static_, gradient_, root_}) runtime.scene.destroy(o);
 }
 
 }  // namespace kap

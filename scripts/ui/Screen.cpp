@@ -7,9 +7,11 @@ GraphicId addFrame(ObjectId object, art::Frame frame, const GraphicStyle& style)
 }
 
 Screen::Screen(std::string routineName)
-    : s(float(game().menuScale())),
-      W(float(rt().width())),
-      H(float(rt().height())),
+    : runtime(rt()),
+      host(game()),
+      s(float(host.menuScale())),
+      W(float(runtime.width())),
+      H(float(runtime.height())),
       u{s},
       routine_(std::move(routineName)) {}
 

@@ -67,6 +67,10 @@ protected:
     }
     std::string text(const std::string& key) const { return game().getLocalizedText(key); }
 
+    /// The screen's context: the runtime it runs in and the host that started it. `game()` and `rt()`
+    /// reach the same two from code that has no screen at hand (widgets, a popup's static look()).
+    Runtime& runtime;
+    GameHost& host;
     /// The menu scale and screen size when the screen was made.
     const float s, W, H;
     /// Design units: lengths in menu-scale units to pixels.

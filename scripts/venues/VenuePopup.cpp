@@ -41,15 +41,15 @@ private:
                 auto challenge = addButton(art::sprite_menu::btn_yellow, u(95, 20), "buttonPlay", "CHALLENGE");
                 challenge->onTouchUp = [self = self<VenuePopup>()]() -> Task {
                     co_await self->hide();
-                    game().setCurrentVenue(self->venue_.id_);
-                    game().showChallengerPopup({});
+                    self->host.setCurrentVenue(self->venue_.id_);
+                    self->host.showChallengerPopup({});
                 };
             }
             auto play = addButton(art::sprite_menu::btn_green, u(95, 55), "buttonPlay", "PLAY", 37);
             play->onTouchUp = [self = self<VenuePopup>()]() -> Task {
                 co_await self->hide();
-                game().setCurrentVenue(self->venue_.id_);
-                game().showObjectiveSummary({});
+                self->host.setCurrentVenue(self->venue_.id_);
+                self->host.showObjectiveSummary({});
             };
         }
 
@@ -64,14 +64,14 @@ private:
 
     Task buy() {
         const int id = venue_.id_;
-        if (game().purchaseVenue(id)) {
-            rt().sound().play(art::sound::cash_register);
+        if (host.purchaseVenue(id)) {
+            runtime.sound().play(art::sound::cash_register);
             co_await hide();
-            game().setCurrentVenue(id);
-            game().showObjectiveSummary({});
+            host.setCurrentVenue(id);
+            host.showObjectiveSummary({});
         } else {
             // Over this popup, which stays open beneath it, whatever the venue's currency.
-            game().showNoMoneyPrompt({});
+            host.showNoMoneyPrompt({});
         }
     }
 

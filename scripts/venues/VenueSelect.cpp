@@ -39,7 +39,7 @@ public:
 
 private:
     // Purchases swap markers while the map opens and while it listens; only the kill by name ends it.
-    void listeners(Listeners& add) override { add.push_back(on<&VenueSelect::updateVenue>(game().gameReceiver(), this)); }
+    void listeners(Listeners& add) override { add.push_back(on<&VenueSelect::updateVenue>(host.gameReceiver(), this)); }
     void updateVenue(const MsgPurchasedVenue& m);
 
     struct Marker {
@@ -54,7 +54,7 @@ private:
     void addStatBars();
     /// A wait of the opening that still swaps bought venues' markers and ends with the screen.
     Scheduler::WaitAwaiter openingWait(ActionId action) {
-        if (!rt().actions.alive(action)) return waitForAction(action);
+        if (!runtime.actions.alive(action)) return waitForAction(action);
         return listeningWait({onAny<MsgActionCompleted>(Receiver(action))});
     }
 
@@ -71,19 +71,19 @@ int markerPriority(int listPosition) { return std::max(48 - listPosition, kFront
 int markerZonePriority(int listPosition) { return std::max(47 - listPosition, kFrontmostMapZonePriority); }
 
 ObjectId VenueSelect::makeMarkerButton(art::Frame frame, Vec2 at, int priority, int tapVenue) {
-    auto& scene = rt().scene;
+    auto& scene = runtime.scene;
     ObjectId marker = scene.create({}, map_);
     scene.setPosition(marker, at);
     auto button = Button::create(frame, {.layer = Layer::MAP, .priority = priority, .parent = marker, .down = DownFrame::Same, .scale = s});
     if (tapVenue >= 0) button->onTap([tapVenue] { game().showVenuePopup(Args{double(tapVenue)}); });
     // The venue's zone in front of the marker takes its taps; the marker's own stays off, so that nothing
     // of the map lies in front of the full-screen lists opened over it.
-    rt().scene.setZoneEnabled(button->touch, false);
+    runtime.scene.setZoneEnabled(button->touch, false);
     return marker;
 }
 
 void VenueSelect::addMarker(const VenueInfo& venue, int i) {
-    auto& scene = rt().scene;
+    auto& scene = runtime.scene;
     const float x = float(venue.map_x_), y = float(venue.map_y_);
     Marker m;
     m.priority = markerPriority(i);
@@ -101,13 +101,13 @@ void VenueSelect::addMarker(const VenueInfo& venue, int i) {
 }
 
 void VenueSelect::addStatBars() {
-    const StatInfo stats[] = {game().getContactStatInfo(), game().getVisionStatInfo(), game().getPowerStatInfo()};
+    const StatInfo stats[] = {host.getContactStatInfo(), host.getVisionStatInfo(), host.getPowerStatInfo()};
     for (int k = 1; k <= 3; ++k)
         StatBar::create(stats[k - 1], false, Layer::MAP, kBase, static_, -W / 2 + u(75), H / 2 - u(95) + k * u(25));
 }
 
 Task VenueSelect::show() {
-    auto& scene = rt().scene;
+    auto& scene = runtime.scene;
     root_ = scene.create(kRoutine);
     static_ = scene.create("VenueSelectStatic");
     scene.setPosition(static_, {W / 2, H / 2});
@@ -116,7 +116,7 @@ Task VenueSelect::show() {
     addFrame(static_, map::map_title,
                    {.layer = Layer::MAP, .priority = 49, .scale = u.scale(0.8f), .offset = {0, -H / 2 + u(22)}});
 
-    std::vector<VenueInfo> venues = game().getPlayerVenues();
+    std::vector<VenueInfo> venues = host.getPlayerVenues();
     markers_.assign(venues.size(), std::nullopt);
     for (size_t i = 0; i < venues.size(); ++i)
         if (venues[i].unlocked_) addMarker(venues[i], int(i));
@@ -136,7 +136,7 @@ Task VenueSelect::show() {
     scene.setPosition(map_, placed);
 
     addStatBars();
-    game().sendPlayerFatigue();
+    host.sendPlayerFatigue();
 
     // Opening: the map slides in from the right, then the markers drop in one after another.
     waiter_ = scene.create({}, root_);
@@ -145,7 +145,7 @@ Task VenueSelect::show() {
         m->rest = scene.position(m->object);
         scene.setPosition(m->object, {m->rest.x - u(50), -H});
     }
-    auto& actions = rt().actions;
+    auto& actions = runtime.actions;
     scene.setPosition(map_, {W, placed.y});
     co_await openingWait(actions.moveBy(map_, placed.x - W, 0, 0.6, Ease::BackOut));
     if (killed()) co_return;
@@ -162,28 +162,28 @@ Task VenueSelect::show() {
 void VenueSelect::updateVenue(const MsgPurchasedVenue& msg) {
     const int venueId = msg.venueId;
     if (venueId < 0 || size_t(venueId) >= markers_.size() || !markers_[size_t(venueId)]) return;
-    auto& scene = rt().scene;
+    auto& scene = runtime.scene;
     Marker& m = *markers_[size_t(venueId)];
     // A marker bought while still falling in lands at once rather than stopping in mid-air.
-    const bool falling = rt().actions.alive(m.fall);
+    const bool falling = runtime.actions.alive(m.fall);
     const Vec2 at = falling ? m.rest : scene.position(m.object);
     scene.destroy(m.object);
     // The venue's state picks the frame, as when the map was built: "arrow" for a venue now owned,
     // and a challenge marker stays one.
-    const art::Frame frame = markerFrame(game().getVenueInfo(venueId), venueId);
+    const art::Frame frame = markerFrame(host.getVenueInfo(venueId), venueId);
     m.object = makeMarkerButton(frame, at, m.priority, venueId);
     m.fall = {};
 }
 
 Task VenueSelect::hide() {
-    auto& scene = rt().scene;
+    auto& scene = runtime.scene;
     if (scene.alive(root_)) {
         for (ObjectId o : {root_, static_, map_, waiter_}) scene.destroy(o);
     } else {
-        rt().console.print("Where'd venue select go?");
+        runtime.console.print("Where'd venue select go?");
     }
-    game().killCoroutine(kRoutine);
-    game().loadMenu("main_menu");
+    host.killCoroutine(kRoutine);
+    host.loadMenu("main_menu");
     co_return;
 }
 

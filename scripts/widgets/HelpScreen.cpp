@@ -50,10 +50,10 @@ Task HelpScreen::show() {
 }
 
 void HelpScreen::content() {
-    rt().scene.addImage(root(), "gfx/help/" + tutorialId_, {.layer = Layer::POPUP, .priority = 19, .scale = u.scale()});
+    runtime.scene.addImage(root(), "gfx/help/" + tutorialId_, {.layer = Layer::POPUP, .priority = 19, .scale = u.scale()});
     auto next = Button::create(art::sprite_menu::btn_yellow, {.layer = Layer::POPUP, .priority = 10,
                                 .parent = root(), .at = {W / 2 - u(60), H / 2 - u(20)}, .scale = s});
-    rt().scene.setTag(next->gameobject, "ContinueButton");
+    runtime.scene.setTag(next->gameobject, "ContinueButton");
     next->setText("Continue");
     next->onTouchUp = [self = self<HelpScreen>()]() -> Task { co_await self->hide(); };
 }

@@ -70,8 +70,8 @@ Task fadeAndShrink(const PopupObjects& found, bool animate) {
 
 PopupFrame::PopupFrame(PopupLook look) : Screen(look.routine), look_(std::move(look)) {
     if (look_.currencyRow) {
-        shownGold_ = game().getGoldCoins() - game().getGoldRewardCoinsEarned();
-        shownPlatinum_ = game().getPlatinumCoins() - game().getPlatinumRewardCoinsEarned();
+        shownGold_ = host.getGoldCoins() - host.getGoldRewardCoinsEarned();
+        shownPlatinum_ = host.getPlatinumCoins() - host.getPlatinumRewardCoinsEarned();
     }
     if (look_.made == Made::AtLoad) createObjects();
 }
@@ -82,7 +82,7 @@ Vec2 PopupFrame::frameSize(art::Frame frame) {
 }
 
 void PopupFrame::createObjects() {
-    auto& scene = rt().scene;
+    auto& scene = runtime.scene;
     // One instance shows one popup: a page shown again replaces the previous one.
     closings::destroy({text_, faded_, root_});
     root_ = scene.create(look_.tag);
@@ -103,7 +103,7 @@ void PopupFrame::createObjects() {
 }
 
 void PopupFrame::build() {
-    auto& scene = rt().scene;
+    auto& scene = runtime.scene;
     const int base = look_.base;
     if (look_.made == Made::InShow || !scene.alive(root_)) createObjects();
 
@@ -165,12 +165,12 @@ void PopupFrame::build() {
 }
 
 void PopupFrame::addCurrencyRow() {
-    auto& scene = rt().scene;
+    auto& scene = runtime.scene;
     currency_ = scene.create("totalCoinObj", root_);
     scene.setPosition(currency_, {-W / 2 + u(30), H / 2 - u(30)});
     scene.setAlpha(currency_, 0);
     const int priority = look_.currencyPriority.value_or(look_.base - 2);
-    const TextStyle font{.font = game().getDescriptionFont(), .scale = s, .align = TextAlign::Left};
+    const TextStyle font{.font = host.getDescriptionFont(), .scale = s, .align = TextAlign::Left};
     auto icon = [&](float x) { return GraphicStyle{.layer = Layer::POPUP, .priority = priority, .scale = u.scale(0.7f), .offset = {u(x), 0}}; };
     auto total = [&](float x) { return GraphicStyle{.layer = Layer::POPUP, .priority = priority, .offset = {u(x), 0}, .anchor = {0, 0.5f}}; };
     addFrame(currency_, art::kp_icons::basic_currency_gold_coin_b, icon(0));
@@ -180,15 +180,15 @@ void PopupFrame::addCurrencyRow() {
 }
 
 void PopupFrame::refreshCurrency() {
-    shownGold_ = game().getGoldCoins() - game().getGoldRewardCoinsEarned();
-    shownPlatinum_ = game().getPlatinumCoins() - game().getPlatinumRewardCoinsEarned();
+    shownGold_ = host.getGoldCoins() - host.getGoldRewardCoinsEarned();
+    shownPlatinum_ = host.getPlatinumCoins() - host.getPlatinumRewardCoinsEarned();
     // Both graphics are gone with the row; setText on a dead graphic does nothing.
-    rt().scene.setText(goldText_, formatNumber(shownGold_));
-    rt().scene.setText(platinumText_, formatNumber(shownPlatinum_));
+    runtime.scene.setText(goldText_, formatNumber(shownGold_));
+    runtime.scene.setText(platinumText_, formatNumber(shownPlatinum_));
 }
 
 void PopupFrame::frameListeners(Listeners& add) {
-    if (currency_) add.push_back(on<&PopupFrame::onCurrency>(game().gameReceiver(), this));
+    if (currency_) add.push_back(on<&PopupFrame::onCurrency>(host.gameReceiver(), this));
 }
 
 Task PopupFrame::show() {
@@ -202,15 +202,15 @@ Task PopupFrame::run() {
 }
 
 Task PopupFrame::open() {
-    auto& actions = rt().actions;
+    auto& actions = runtime.actions;
     const PopupOpening& o = look_.opening;
     co_await waitForAction(startUnfold());
     if (currency_) actions.alphaBy(currency_, 1, o.currencyFade, Ease::BackOut);
     if (o.textFade > 0) co_await waitForAction(actions.alphaBy(text_, 1, o.textFade, Ease::QuadOut));
-    if (look_.swallow.when != PopupSwallow::When::Always) rt().scene.setZoneEnabled(swallowZone_, true);
+    if (look_.swallow.when != PopupSwallow::When::Always) runtime.scene.setZoneEnabled(swallowZone_, true);
 }
 
-ActionId PopupFrame::startUnfold() { return rt().actions.scaleBy(root_, 1, 0, look_.opening.unfold, Ease::BackOut); }
+ActionId PopupFrame::startUnfold() { return runtime.actions.scaleBy(root_, 1, 0, look_.opening.unfold, Ease::BackOut); }
 
 namespace {
 // Clears the closing flag when the closing hide ends, or when its frame is destroyed before (its objects
@@ -226,7 +226,7 @@ struct ClosingGuard {
 }  // namespace
 
 Task PopupFrame::close(bool animate) {
-    auto& scene = rt().scene;
+    auto& scene = runtime.scene;
     auto keep = self<PopupFrame>();
     if (closing_) {
         // Another hide is folding this popup: wait for it, and leave the requests to it.
@@ -244,16 +244,16 @@ Task PopupFrame::close(bool animate) {
         co_await look_.closing(found, animate);
         closedRoot_ = found.root;
         closing_ = false;
-        if (look_.after.continueMessage) game().sendContinueGame();
-        if (look_.after.storeKill) game().killStoreRoutine();
+        if (look_.after.continueMessage) host.sendContinueGame();
+        if (look_.after.storeKill) host.killStoreRoutine();
         co_await closed();
     }
-    if (look_.after.resumeFlag && resume) game().resumeGame();
-    if (!routineName().empty()) game().killCoroutine(routineName());
+    if (look_.after.resumeFlag && resume) host.resumeGame();
+    if (!routineName().empty()) host.killCoroutine(routineName());
 }
 
 GraphicId PopupFrame::addText(const std::string& str, Vec2 at, const TextStyle& style) {
-    return rt().scene.addText(text_, str, style, {.layer = Layer::POPUP, .priority = look_.base - 2, .offset = at});
+    return runtime.scene.addText(text_, str, style, {.layer = Layer::POPUP, .priority = look_.base - 2, .offset = at});
 }
 
 GraphicId PopupFrame::message(const std::string& key, float y, float wrap) {
@@ -268,7 +268,7 @@ ButtonPtr PopupFrame::addButton(art::Frame frame, Vec2 at, const std::string& ta
                                 std::optional<int> priority) {
     ButtonPtr b = Button::create(frame, {.layer = Layer::POPUP,
                                   .priority = priority.value_or(look_.base - 2), .parent = root_, .at = at, .scale = s});
-    rt().scene.setTag(b->gameobject, tag);
+    runtime.scene.setTag(b->gameobject, tag);
     if (!labelKey.empty()) b->setText(text(labelKey));
     return b;
 }
