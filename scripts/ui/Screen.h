@@ -14,7 +14,7 @@
 //         Task show() override;  // build, then the opening
 //         Task hide() override;
 //     private:
-//         void listeners(Listeners& add) override { add(on<&VenueSelect::onPurchased>(game().gameReceiver(), this)); }
+//         void listeners(Listeners& add) override { add(on<&VenueSelect::onPurchased>(host.gameReceiver(), this)); }
 //         void onPurchased(const MsgPurchasedVenue& m);
 //     };
 //     KAP_SCREEN(VenueSelect);
@@ -65,7 +65,7 @@ protected:
     std::shared_ptr<T> self() {
         return std::static_pointer_cast<T>(shared_from_this());
     }
-    std::string text(const std::string& key) const { return game().getLocalizedText(key); }
+    std::string text(const std::string& key) const { return host.getLocalizedText(key); }
 
     /// The screen's context: the runtime it runs in and the host that started it. `game()` and `rt()`
     /// reach the same two from code that has no screen at hand (widgets, a popup's static look()).
