@@ -70,8 +70,8 @@ Task fadeAndShrink(const PopupObjects& found, bool animate) {
 
 PopupFrame::PopupFrame(PopupLook look) : Screen(look.routine), look_(std::move(look)) {
     if (look_.currencyRow) {
-        shownGold_ = host.getGoldCoins() - host.getGoldRewardCoinsEarned();
-        shownPlatinum_ = host.getPlatinumCoins() - host.getPlatinumRewardCoinsEarned();
+        shownGold_ = CurrencyRow::shownGold(host);
+        shownPlatinum_ = CurrencyRow::shownPlatinum(host);
     }
     if (look_.made == Made::AtLoad) createObjects();
 }
@@ -165,26 +165,16 @@ void PopupFrame::build() {
 }
 
 void PopupFrame::addCurrencyRow() {
-    auto& scene = runtime.scene;
-    currency_ = scene.create("totalCoinObj", root_);
-    scene.setPosition(currency_, {-W / 2 + u(30), H / 2 - u(30)});
-    scene.setAlpha(currency_, 0);
-    const int priority = look_.currencyPriority.value_or(look_.base - 2);
-    const TextStyle font{.font = host.getDescriptionFont(), .scale = s, .align = TextAlign::Left};
-    auto icon = [&](float x) { return GraphicStyle{.layer = Layer::POPUP, .priority = priority, .scale = u.scale(0.7f), .offset = {u(x), 0}}; };
-    auto total = [&](float x) { return GraphicStyle{.layer = Layer::POPUP, .priority = priority, .offset = {u(x), 0}, .anchor = {0, 0.5f}}; };
-    addFrame(currency_, art::kp_icons::basic_currency_gold_coin_b, icon(0));
-    goldText_ = scene.addText(currency_, formatNumber(shownGold_), font, total(25));
-    addFrame(currency_, art::kp_icons::premium_currency_platinum_coin, icon(150));
-    platinumText_ = scene.addText(currency_, formatNumber(shownPlatinum_), font, total(175));
+    row_ = CurrencyRow::create(root_, {-W / 2 + u(30), H / 2 - u(30)}, Layer::POPUP, look_.currencyPriority.value_or(look_.base - 2),
+                               s, host.getDescriptionFont(), shownGold_, shownPlatinum_);
+    currency_ = row_.object;
+    runtime.scene.setAlpha(currency_, 0);
 }
 
 void PopupFrame::refreshCurrency() {
-    shownGold_ = host.getGoldCoins() - host.getGoldRewardCoinsEarned();
-    shownPlatinum_ = host.getPlatinumCoins() - host.getPlatinumRewardCoinsEarned();
-    // Both graphics are gone with the row; setText on a dead graphic does nothing.
-    runtime.scene.setText(goldText_, formatNumber(shownGold_));
-    runtime.scene.setText(platinumText_, formatNumber(shownPlatinum_));
+    shownGold_ = CurrencyRow::shownGold(host);
+    shownPlatinum_ = CurrencyRow::shownPlatinum(host);
+    row_.show(shownGold_, shownPlatinum_);
 }
 
 void PopupFrame::frameListeners(Listeners& add) {

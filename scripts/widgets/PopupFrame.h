@@ -42,6 +42,7 @@
 #include <string>
 #include <vector>
 
+#include "scripts/ui/CurrencyRow.h"
 #include "scripts/ui/Screen.h"
 #include "scripts/widgets/Button.h"
 
@@ -227,7 +228,7 @@ private:
 
     PopupLook look_;
     ObjectId root_, text_, faded_, currency_;
-    GraphicId goldText_, platinumText_;
+    CurrencyRow row_;
     ZoneId swallowZone_;
     // Weak: each button lives in its input task, and its handler holds this popup.
     std::weak_ptr<Button> closeButton_, tapOutside_;
