@@ -1,0 +1,125 @@
+// Pause menu: over a paused round, a box titled "PAUSE" with the player's three stats drops in from the
+// top, the currency row slides in from the left and a column of six tabs from the right edge. Resume
+// closes it and lets play go on; the other tabs open a screen over it and leave it in place.
+#include "scripts/ui/CurrencyRow.h"
+#include "scripts/ui/Screen.h"
+#include "scripts/widgets/Button.h"
+#include "scripts/widgets/StatBar.h"
+
+namespace kap {
+namespace {
+
+namespace menu = art::sprite_menu;
+
+constexpr int kBase = 100;
+
+class PauseMenu final : public Screen {
+public:
+    static ModuleSpec spec() { return {.name = "PauseMenu", .openedBy = {"pause_menu"}}; }
+    // The totals are read once, as the menu loads: they leave out this round's objective rewards.
+    explicit PauseMenu(const Args&) : gold_(CurrencyRow::shownGold(host)), platinum_(CurrencyRow::shownPlatinum(host)) {}
+
+    Task show() override;
+    Task hide() override;
+
+private:
+    struct Tab {
+        const char* tag;
+        const char* labelKey;
+        art::Frame icon;
+        bool iconOffsetInPixels;  // the resume and restart icons sit 1 pixel right at any scale
+    };
+    void addTabs(ObjectId column);
+
+    double gold_, platinum_;
+    ObjectId root_, faded_;
+};
+
+void PauseMenu::addTabs(ObjectId column) {
+    static const Tab tabs[] = {
+        {"buttonResume", "RESUME", menu::btn_play, true},
+        {"buttonReplay", "RESTART", menu::btn_replay, true},
+        {"buttonObjectives", "OBJECTIVES", menu::btn_objectives, false},
+        {"buttonPowerups", "POWER_UPS", menu::btn_powerups, false},
+        {"buttonVenues", "MENU_VENUE_SELECT", menu::btn_venue, false},
+        {"buttonMainMenu", "MAIN_MENU", menu::btn_home_small, false},
+    };
+    for (int k = 0; k < 6; ++k) {
+        const Tab& tab = tabs[k];
+        // Each tab draws in front of the one above it.
+        auto b = Button::create(menu::tab_blue, {.layer = Layer::HUD, .priority = kBase - 2 - k, .parent = column,
+                                                 .at = {0, u(-132) + k * u(53)}, .scale = s});
+        runtime.scene.setTag(b->gameobject, tab.tag);
+        b->setText(text(tab.labelKey), {}, 0.4f, 0, u(15));
+        b->addOverlaySprite(tab.icon.sheet, tab.icon.name, 1.0f, tab.iconOffsetInPixels ? 1.0f : s, u(-10));
+        switch (k) {
+            case 0:
+                b->onTouchUp = [self = self<PauseMenu>()]() -> Task {
+                    co_await self->hide();
+                    self->host.resumeGame();
+                };
+                break;
+            case 1: b->onTap([] { game().showQuitGamePrompt({std::string(), true, true}); }); break;
+            case 2: b->onTap([] { game().showObjectiveSummary({true}); }); break;
+            case 3: b->onTap([] { game().showPowerUpSummary({true}); }); break;
+            case 4: b->onTap([] { game().showQuitGamePrompt({std::string("venue_select"), true}); }); break;
+            case 5: b->onTap([] { game().showQuitGamePrompt({std::string("main_menu"), true}); }); break;
+        }
+    }
+}
+
+Task PauseMenu::show() {
+    auto& scene = runtime.scene;
+    auto& actions = runtime.actions;
+    root_ = scene.create("PauseMenu");
+    const AtlasFrame* frame = runtime.assets.frame(menu::box_large.sheet, menu::box_large.name);
+    const float boxH = frame ? float(frame->frameH) : 0;
+    ObjectId box = scene.create("bgObj", root_);
+    scene.setPosition(box, {0.4f * W, -boxH * s});
+    faded_ = scene.create("FadedBG_pause");
+    scene.setPosition(faded_, {W / 2, H / 2});
+    ObjectId column = scene.create("buttonObj", root_);
+    scene.setPosition(column, {W, H / 2});
+
+    GraphicId image = scene.addImage(faded_, art::image::menu_bg_background, {.layer = Layer::HUD, .priority = kBase, .alpha = 200});
+    // Each axis on its own, so that the image covers a screen of any aspect.
+    if (Vec2 size = scene.naturalSize(image); size.x > 0 && size.y > 0) scene.setScale(faded_, {W / size.x, H / size.y});
+
+    addTabs(column);
+
+    addFrame(box, menu::box_large, {.layer = Layer::HUD, .priority = kBase - 1, .scale = u.scale()});
+    const StatInfo stats[] = {host.getContactStatInfo(true), host.getVisionStatInfo(true), host.getPowerStatInfo(true)};
+    const float rows[] = {-20, 5, 30};
+    for (int k = 0; k < 3; ++k) StatBar::create(stats[k], true, Layer::HUD, kBase - 3, box, 0, u(rows[k]));
+    scene.addText(box, text("PAUSE"), {.font = host.getMidSizeFont(), .scale = s},
+                  {.layer = Layer::HUD, .priority = kBase - 2, .offset = {0, -boxH * s / 2 + u(10)}, .anchor = {0.5f, 0}});
+
+    CurrencyRow row = CurrencyRow::create(root_, {-W / 2, H - u(30)}, Layer::HUD, kBase - 2, s, host.getDescriptionFont(), gold_, platinum_);
+
+    for (int i = 0; i < 3; ++i) runtime.sound().play(art::sound::woosh2);
+    const ActionId drop = actions.moveBy(box, 0, H / 2 + boxH * s, 0.5, Ease::BackOut);
+    const ActionId slide = actions.moveBy(row.object, W / 2 + u(30), 0, 0.5, Ease::BackOut);
+    const ActionId tabsIn = actions.moveBy(column, u(-45), 0, 0.5, Ease::QuadInOut);
+    co_await waitForAction(drop);
+    co_await waitForAction(slide);
+    co_await waitForAction(tabsIn);
+}
+
+Task PauseMenu::hide() {
+    auto& scene = runtime.scene;
+    if (ObjectId root = scene.find("PauseMenu")) {
+        runtime.sound().play(art::sound::woosh1);
+        runtime.actions.moveBy(root, W - scene.position(root).x, 0, 0.5, Ease::QuadIn);
+        const ObjectId faded = scene.find("FadedBG_pause");
+        co_await waitForAction(runtime.actions.alphaBy(faded, -1, 0.5, Ease::QuadIn));
+        scene.destroy(root);
+        scene.destroy(faded);
+    }
+    host.killStoreRoutine();
+}
+
+}  // namespace
+
+KAP_SCREEN(PauseMenu);
+
+}  // namespace kap
