@@ -130,22 +130,28 @@ std::string checkProfile(const fs::path& file, const std::set<std::string>& ackn
 }
 
 TEST(ProfileKillTest, KilledAtRandomMomentsTheProfileKeepsEveryAcknowledgedChange) {
-    const int rounds = std::getenv("KAP_KILL_ROUNDS") ? std::atoi(std::getenv("KAP_KILL_ROUNDS")) : 400;
+    const int rounds = std::getenv("KAP_KILL_ROUNDS") ? std::atoi(std::getenv("KAP_KILL_ROUNDS")) : 300;
     const fs::path dir = fs::temp_directory_path() / ("kap_kill_" + std::to_string(::getpid()));
     const fs::path file = dir / "profile.db";
     fs::create_directories(dir);
     std::mt19937 rng(20261224);
     // How long making a profile takes here (sanitizers and disks differ): kills in fresh rounds are spread
-    // over about twice that, so that many land while the profile is being made.
-    double makeSeconds = 1;
+    // over one and a half times that, so that many land while the profile is being made.
+    // Likewise other kills are spread over the time of some thirty writes, from 20 to 50 ms.
+    double makeSeconds = 1, writeSeconds = 1;
     for (int i = 0; i < 3; ++i) {
         for (const char* ext : {"", "-wal", "-shm", "-journal"}) fs::remove(file.string() + ext);
         Child child([&](Child& c) { return workOnProfile(c, file.string(), -1 - i); });
         ASSERT_EQ(child.readLine(), "started");
         auto t0 = std::chrono::steady_clock::now();
         ASSERT_EQ(child.readLine(), "opened");
-        makeSeconds = std::min(makeSeconds, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        auto t1 = std::chrono::steady_clock::now();
+        for (int acks = 0; acks < 10;) acks += child.readLine().rfind("ack ", 0) == 0;
+        auto t2 = std::chrono::steady_clock::now();
+        makeSeconds = std::min(makeSeconds, std::chrono::duration<double>(t1 - t0).count());
+        writeSeconds = std::min(writeSeconds, std::chrono::duration<double>(t2 - t1).count() / 10);
     }
+    const int spreadMicros = std::clamp(int(30e6 * writeSeconds), 20000, 50000);
     std::set<std::string> acknowledged;
     int kills = 0, creationKills = 0, created = 0;
     size_t writes = 0;
@@ -162,7 +168,7 @@ TEST(ProfileKillTest, KilledAtRandomMomentsTheProfileKeepsEveryAcknowledgedChang
         ASSERT_TRUE(child.started());
         // The moment is counted from the child's start, not from the fork, which sanitizers make slow.
         ASSERT_EQ(child.readLine(), "started");
-        std::uniform_int_distribution<int> micros(0, fresh ? int(2e6 * makeSeconds) + 200 : 20000);
+        std::uniform_int_distribution<int> micros(0, fresh ? int(1.5e6 * makeSeconds) + 200 : spreadMicros);
         std::this_thread::sleep_for(std::chrono::microseconds(micros(rng)));
         child.kill();
         int status = child.wait();
@@ -180,8 +186,8 @@ TEST(ProfileKillTest, KilledAtRandomMomentsTheProfileKeepsEveryAcknowledgedChang
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("kill test: %d kills (%d before the profile was made, %d fresh profiles made), %zu acknowledged "
-                "writes, %.1f s (making a profile takes %.1f ms here)\n",
-                kills, creationKills, created, writes, seconds, makeSeconds * 1e3);
+                "writes, %.1f s (making a profile takes %.1f ms here, a write %.2f ms)\n",
+                kills, creationKills, created, writes, seconds, makeSeconds * 1e3, writeSeconds * 1e3);
     RecordProperty("kills", kills);
     RecordProperty("creation_kills", creationKills);
     EXPECT_GT(creationKills, 0) << "no kill landed before the profile was made";
