@@ -3,7 +3,7 @@
 // closes it and lets play go on; the other tabs open a screen over it and leave it in place.
 #include "scripts/ui/CurrencyRow.h"
 #include "scripts/ui/Screen.h"
-#include "scripts/widgets/Button.h"
+#include "scripts/ui/SideTab.h"
 #include "scripts/widgets/StatBar.h"
 
 namespace kap {
@@ -47,11 +47,7 @@ void PauseMenu::addTabs(ObjectId column) {
     for (int k = 0; k < 6; ++k) {
         const Tab& tab = tabs[k];
         // Each tab draws in front of the one above it.
-        auto b = Button::create(menu::tab_blue, {.layer = Layer::HUD, .priority = kBase - 2 - k, .parent = column,
-                                                 .at = {0, u(-132) + k * u(53)}, .scale = s});
-        runtime.scene.setTag(b->gameobject, tab.tag);
-        b->setText(text(tab.labelKey), {}, 0.4f, 0, u(15));
-        b->addOverlaySprite(tab.icon.sheet, tab.icon.name, 1.0f, tab.iconOffsetInPixels ? 1.0f : s, u(-10));
+        auto b = sideTab(column, {tab.tag, text(tab.labelKey), tab.icon, kBase - 2 - k, u(-132) + k * u(53), tab.iconOffsetInPixels}, s);
         switch (k) {
             case 0:
                 b->onTouchUp = [self = self<PauseMenu>()]() -> Task {

@@ -1,0 +1,26 @@
+#pragma once
+// A tab of the column that pause and results menus stick out of the right edge: the blue tab frame at
+// the menu scale with its label 15 units below its centre and an icon 10 units above.
+#include "scripts/widgets/Button.h"
+
+namespace kap {
+
+struct SideTabSpec {
+    const char* tag;
+    std::string label;        // the shown text
+    art::Frame icon;
+    int priority;
+    float y;                  // on the column, in pixels
+    bool iconOffsetInPixels;  // the icon sits 1 pixel right at any scale (play and replay icons)
+};
+
+inline ButtonPtr sideTab(ObjectId column, const SideTabSpec& tab, float s) {
+    auto b = Button::create(art::sprite_menu::tab_blue, {.layer = Layer::HUD, .priority = tab.priority, .parent = column,
+                                                         .at = {0, tab.y}, .scale = s});
+    rt().scene.setTag(b->gameobject, tab.tag);
+    b->setText(tab.label, {}, 0.4f, 0, 15 * s);
+    b->addOverlaySprite(tab.icon.sheet, tab.icon.name, 1.0f, tab.iconOffsetInPixels ? 1.0f : s, -10 * s);
+    return b;
+}
+
+}  // namespace kap
