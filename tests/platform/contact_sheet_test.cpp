@@ -89,7 +89,8 @@ const std::vector<Sheet>& sheets() {
         {"NoGoldMoneyPrompt", "NoGoldMoneyPrompt", kPopupOpening, outsideTheBox()},
         {"QuitGamePrompt", "QuitGamePrompt", kPopupOpening, byTag("buttonNo")},
         {"PauseMenu", "PauseMenu", 15, {}},  // 0.5 s slide in
-        {"timer", "timer", 20, {}},          // "3" at its middle; at rest the countdown has ended
+        {"timer", "timer", 20, {}},
+        {"ResultsMenu", "ResultsMenu", 45, {}},  // box and totals in, the score sliding in          // "3" at its middle; at rest the countdown has ended
         {"ObjectiveSummary", "ObjectiveSummary", 30, {}},  // 1 s slide in from the left
         {"PowerUpSummary", "PowerUpSummary", 30, {}},
         {"ObjectiveItemInfo", "ObjectiveItemInfo", kPopupOpening, outsideTheBox()},
