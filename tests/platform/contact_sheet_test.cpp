@@ -96,6 +96,7 @@ const std::vector<Sheet>& sheets() {
         {"ObjectiveItemInfo", "ObjectiveItemInfo", kPopupOpening, outsideTheBox()},
         {"PowerUpItemInfo", "PowerUpItemInfo", kPopupOpening, outsideTheBox()},
         {"PopupPowerupInfo", "PopupPowerupInfo", kPopupOpening, byTag("buttonOK")},
+        {"TutorialOnFirePopup", "TutorialOnFirePopup", kPopupOpening, byTag("buttonOK")},
         {"HelpScreen", "HelpScreen", kPopupOpening, byTag("ContinueButton")},
         // The tour's help page closes at once; a page shown with the animated closing folds.
         {"HelpScreenFolding", "HelpScreen", kPopupOpening, byTag("ContinueButton"), Args{std::string("main_01"), true},

@@ -273,6 +273,13 @@ const std::vector<PopupRow>& popups() {
               {kClick}, fadeThenFold(false)},
              {beside(), {}, {}, {}, staysOpen()},
          }},
+        {"TutorialOnFirePopup", "PopupStatInfo", "PopupStatInfoText", "FadedBG2",
+         [](Harness& h) { h.start("TutorialOnFirePopup"); }, unfoldThenText(),
+         {
+             {tagged("buttonOK", [](Harness& h) { return Vec2{0, 0.45f * 1.25f * frameHeight(h, "box_large")}; }),
+              {"MsgContinueGame"}, {}, {kClick}, fadeThenFold(false)},
+             {beside(), {}, {}, {}, staysOpen()},
+         }},
         {"HelpScreen", "HelpScreen", "HelpScreenText", "FadedBG",
          [](Harness& h) { h.start("HelpScreen", {std::string("main_01")}); },
          {{{Prop::RootScaleX, 0, 1, 0, 0.45, Curve::BackOut}, {Prop::TextAlpha, 1, 1, 0, 1, Curve::QuadOut}}, -1, 30},
@@ -401,7 +408,7 @@ INSTANTIATE_TEST_SUITE_P(MenuScale, PopupContract, ::testing::Values(1, 2),
 TEST(PopupContractRows, EveryRegisteredPopupHasARow) {
     Harness h;
     std::set<std::string> rows;
-    for (auto& r : popups()) rows.insert(r.rootTag);
+    for (auto& r : popups()) rows.insert(r.rootTag), rows.insert(r.name);
     // Every registered module that declares itself a popup.
     for (const std::string& module : h.runtime.modules.names()) {
         if (!h.runtime.modules.spec(module)->popup) continue;
