@@ -37,7 +37,11 @@ Args tourArguments(const std::string& module, Session& session) {
         // Effect modules animate an object the host gives them; the tour gives one at the screen centre.
         auto& scene = session.runtime.scene;
         ObjectId o = scene.create("TourObject");
-        scene.setPosition(o, {float(session.runtime.width()) / 2, float(session.runtime.height()) / 2});
+        if (spec->sampleObjectHidden) {
+            scene.setAlpha(o, 0);
+        } else {
+            scene.setPosition(o, {float(session.runtime.width()) / 2, float(session.runtime.height()) / 2});
+        }
         args = Args{o};
         for (const Arg& a : spec->sample) args.push(a);
     }

@@ -60,6 +60,7 @@ struct ModuleSpec {
     std::vector<ArgSpec> args;
     std::vector<Arg> sample;
     bool sampleObject = false;  // an effect: the tour hands it an object at the screen centre first
+    bool sampleObjectHidden = false;  // that object at (0, 0) and transparent instead, as a host's root
     bool popup = false;         // joins the popup contract table and the closing pictures
 };
 

@@ -90,6 +90,8 @@ const std::vector<Sheet>& sheets() {
         {"QuitGamePrompt", "QuitGamePrompt", kPopupOpening, byTag("buttonNo")},
         {"PauseMenu", "PauseMenu", 15, {}},  // 0.5 s slide in
         {"timer", "timer", 20, {}},
+        {"Homerun", "Homerun", 45, {}},  // the verdict dropping in; at rest the bonuses' row
+        {"FastForwardMessage", "FastForwardMessage", 15, {}},
         {"ResultsMenu", "ResultsMenu", 45, {}},  // box and totals in, the score sliding in          // "3" at its middle; at rest the countdown has ended
         {"ObjectiveSummary", "ObjectiveSummary", 30, {}},  // 1 s slide in from the left
         {"PowerUpSummary", "PowerUpSummary", 30, {}},

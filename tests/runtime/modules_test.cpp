@@ -51,7 +51,11 @@ TEST(ScreenModules, EverySampleFitsItsDeclaration) {
         const ModuleSpec* spec = h.runtime.modules.spec(name);
         ASSERT_TRUE(spec) << name;
         Args args;
-        if (spec->sampleObject) args.push(h.runtime.scene.create("TourObject"));
+        if (spec->sampleObject) {
+            ObjectId o = h.runtime.scene.create("TourObject");
+            if (spec->sampleObjectHidden) h.runtime.scene.setAlpha(o, 0);
+            args.push(o);
+        }
         for (const Arg& a : spec->sample) args.push(a);
         h.start(name, args);
         h.runSeconds(1);
