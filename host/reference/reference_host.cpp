@@ -160,6 +160,7 @@ void ReferenceHost::loadMenu(const std::string& menu) {
 void ReferenceHost::quitGame(const std::string& menu) {
     log("quitGame " + menu);
     paused_ = false;
+    play_.stop();
     goldReward_ = platinumReward_ = goldEarned_ = platinumEarned_ = 0;
     // Ending play takes down what it showed: the play itself and the pause or results menu over it.
     rt_.scene.clear();
@@ -216,16 +217,21 @@ void ReferenceHost::killStoreRoutine() {
 void ReferenceHost::pauseGame() {
     log("pauseGame");
     paused_ = true;
+    play_.pause();
 }
 void ReferenceHost::resumeGame() {
     log("resumeGame");
     paused_ = false;
+    play_.resume();
 }
 void ReferenceHost::restartGame() {
     log("restartGame");
     paused_ = false;
     goldReward_ = platinumReward_ = goldEarned_ = platinumEarned_ = 0;
+    const bool playing = play_.running();
+    play_.stop();
     rt_.scene.clear();  // the round starts afresh, without the menu that asked for it
+    if (playing) startKapwinDada();
 }
 int ReferenceHost::getLevelId() { return venues_.current(); }
 
@@ -294,7 +300,7 @@ void ReferenceHost::updatePlatinumRewardCoins(double amount) {
     platinumEarned_ += double(*n);
     currencyChanged();
 }
-double ReferenceHost::getGoldCoinsEarned() { return goldEarned_; }
+double ReferenceHost::getGoldCoinsEarned() { return goldEarned_ + play_.coinsCollected(); }
 double ReferenceHost::getPlatinumCoinsEarned() { return platinumEarned_; }
 
 // ---- Player ------------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 
 #include "host/game_host.h"
 #include "host/reference/host_core.h"
+#include "host/reference/play.h"
 #include "host/reference/player.h"
 #include "host/reference/profile_store.h"
 #include "host/reference/venues.h"
@@ -50,6 +51,8 @@ public:
     void setVenueTable(std::vector<VenueData> venues) { venues_.setTable(std::move(venues)); }
     /// Saves a venue's challenge state; winning it shows the venues that unlock after it.
     void setVenueChallenge(int venueId, bool unlocked, bool complete);
+    /// The round in play (tests and the app drive and read it).
+    PlayService& play() { return play_; }
 
     void loadMenu(const std::string& menu) override;
     void quitGame(const std::string& menu) override;
@@ -191,6 +194,9 @@ private:
     HostCore core_{rt_, profile_, {}};
     VenueService venues_{core_, [this](int venueId) { return missionsCompleted(venueId); }};
     PlayerService player_{core_, [this](int category) { return getStoreItems(category); }};
+    PlayService play_{core_, [this](ObjectId object, int character) {
+        if (PlayerAnim* f = player_.figure(object)) f->setGender(character);
+    }};
     bool profileFallback_ = false;
     std::string currentMenu_;  // the last menu that opened
     std::string fallbackNotice_;
