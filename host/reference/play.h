@@ -101,6 +101,9 @@ public:
     bool running() const { return phase_ != Phase::Idle; }
     int pitch() const { return pitch_; }  // 1-based number of the current pitch, 0 before the first
     double flightTime() const { return flightTime_; }
+    /// Seconds into the current phase; in the pitch, the ball reaches the plate at `pitchArrival()`.
+    double phaseTime() const { return phaseTime_; }
+    double pitchArrival() const { return pitchTime_; }
     /// Simulated seconds of play so far in this round (faster steps count what they simulated).
     double simulatedSeconds() const { return simulated_; }
     const Setup& setup() const { return setup_; }
