@@ -33,7 +33,7 @@ constexpr const char* kLetters = "KAPWIN";
 
 constexpr double kStep = 1.0 / 120.0;  // the world's fixed step: the same steps for the same frames
 constexpr double kBallRadius = 0.35;   // m: larger than a real ball, so pickups near its path are met
-constexpr double kMagnetRadius = 7.0;
+constexpr double kMagnetRadius = 18.0;  // wide enough that a coin can start farther than 75 pixels off on both axes
 constexpr double kPickupRadius = 0.6;
 constexpr double kFenceHeight = 3.0;
 constexpr double kWorldLeft = -12.0;
