@@ -215,6 +215,7 @@ void PlayService::stop() {
     pickups_.clear();
     world_.reset();
     scene.destroy(root_);
+    scene.destroy(scene.find("PlaySky"));
     scene.destroy(swingZone_);
     scene.destroy(scene.find("PlayCountdown"));
     scene.destroy(scene.find("HomerunRoot"));
@@ -253,8 +254,12 @@ void PlayService::buildView() {
     GraphicStyle st;
     st.layer = Layer::BG;
     st.priority = 90;
-    ObjectId sky = scene.create("PlaySky", root_);
-    (void)sky;
+    // The stadium behind, still while the field scrolls.
+    ObjectId sky = scene.create("PlaySky");
+    scene.setPosition(sky, {core_.rt.width() / 2.0f, core_.rt.height() / 2.0f});
+    st.scale = {core_.rt.width() / 720.0f, core_.rt.height() / 360.0f};
+    st.scale.x = st.scale.y = std::max(st.scale.x, st.scale.y);
+    scene.addFrame(sky, "xml_resources/sprite_main.xml", "background", st);
     // The field: a long strip of ground and the fence at the venue's target distance.
     const double target = setup_.targetFeet / kFeetPerMeter;
     ObjectId ground = scene.create("PlayGround", root_);
@@ -263,7 +268,7 @@ void PlayService::buildView() {
     st.anchor = {0, 0};
     for (int i = -1; i * 60.0 < target + 120; ++i) {
         st.offset = {float(i) * 60 * ppm, 0};
-        st.scale = {ppm * 60 / 480.0f, s};
+        st.scale = {ppm * 61 / 480.0f, s};  // a little overlap: no seams between the strips
         scene.addFrame(ground, kSheet, "ground", st);
     }
     ObjectId fence = scene.create("PlayFence", root_);
@@ -325,8 +330,9 @@ void PlayService::updateCamera() {
     auto& scene = core_.rt.scene;
     const float s = float(std::min(core_.rt.width() / 480.0, core_.rt.height() / 320.0));
     const float W = float(core_.rt.width()), H = float(core_.rt.height());
-    const Vec2 b = scene.position(ball_);
-    // The ball stays a quarter of the way in from the left; the batter's end never leaves the screen's left.
+    // Home plate a third of the way in while the pitch comes; in flight the ball stays a quarter of the
+    // way in from the left, and the batter's end never shows past the screen's left.
+    const Vec2 b = phase_ == Phase::Flight ? scene.position(ball_) : Vec2{0, 0};
     const float x = std::min(W * 0.3f, W * 0.25f - b.x);
     const float groundY = H - 40 * s;
     const float y = std::max(groundY, H * 0.35f - b.y);
