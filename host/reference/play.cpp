@@ -509,6 +509,7 @@ void PlayService::advance(double dt) {
             phaseTime_ += dt;
             simulated_ += dt;
             stepFlight(dt);  // tickets roll while the pitcher winds up
+            if (!world_) return;  // a pickup's handler ended the round
             if (phaseTime_ >= kWindupSeconds) {
                 phase_ = Phase::Pitch;
                 phaseTime_ = 0;
@@ -518,6 +519,7 @@ void PlayService::advance(double dt) {
             phaseTime_ += dt;
             simulated_ += dt;
             stepFlight(dt);
+            if (!world_) return;
             const double t = phaseTime_ / pitchTime_;
             placeBall(kPitchDistance * (1 - t), 1.8 - 0.9 * t);
             if (phaseTime_ >= pitchTime_ + kLateWindow) endPitch(0, false);
@@ -528,7 +530,7 @@ void PlayService::advance(double dt) {
             flightTime_ += dt * rate;
             simulated_ += dt * rate;
             stepFlight(dt * rate);
-            if (!world_) return;  // a handler ended the round
+            if (!world_) return;
             const b2Vec2 p = world_->ball->GetPosition();
             placeBall(p.x, p.y);
             updateCamera();

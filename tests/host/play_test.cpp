@@ -254,6 +254,8 @@ TEST_F(PlayTest, TheTallyAddsTheDistanceAndEachBonusOnceAndHoldsPlayUntilItIsDon
         for (int twice = 0; twice < 2; ++twice) {
             game().addDistanceToScore();
             for (size_t i = 0; i < game().getBonuses().size(); ++i) game().applyBonus(int(i));
+            game().applyBonus(-1);  // no such bonuses
+            game().applyBonus(int(game().getBonuses().size()));
         }
         co_return;
     });
@@ -283,6 +285,40 @@ TEST_F(PlayTest, TheTallyAddsTheDistanceAndEachBonusOnceAndHoldsPlayUntilItIsDon
     h.runFrames(2);
     EXPECT_EQ(play().pitch(), 2);
     EXPECT_FALSE(h.find("HomerunRoot"));
+}
+
+TEST_F(PlayTest, ATapOnTheFieldSwingsAndTheCameraAndTheFastStepFollowALongFlight) {
+    static int labels = 0;
+    labels = 0;
+    h.runtime.modules.add("FastForwardMessage", [](Args) -> Task {
+        ++labels;
+        co_return;
+    });
+    PlayService::Setup s;
+    s.seed = 2;
+    s.stats = {100, 100, 100};
+    s.targetFeet = 400;
+    play().start(s);
+    while (play().phase() != Phase::Pitch || play().phaseTime() + 1.5 * kDt < play().pitchArrival()) h.runFrames(1);
+    h.tapAt(240, 160);  // through the touch router, like a finger
+    ASSERT_EQ(play().phase(), Phase::Flight);
+    double last = 0;
+    bool faster = false;
+    for (int i = 0; i < 1200 && play().phase() == Phase::Flight; ++i) {
+        h.runFrames(1);
+        if (play().phase() != Phase::Flight) break;
+        const Vec2 ball = h.screenPos(play().ball());
+        EXPECT_TRUE(ball.x >= 0 && ball.x < 480 && ball.y >= 0 && ball.y < 320) << "frame " << i << " at " << ball.x << "," << ball.y;
+        const double step = play().flightTime() - last;
+        last = play().flightTime();
+        if (last > PlayService::kFastForwardAfter + 0.1) {
+            EXPECT_NEAR(step, PlayService::kFastForwardRate * kDt, 1e-9);
+            faster = true;
+        }
+    }
+    EXPECT_TRUE(faster) << "a strong, square hit flies longer than the fast-forward takes to begin";
+    EXPECT_EQ(labels, 1);
+    EXPECT_GT(h.host.getFinalDistance(), 300);
 }
 
 TEST_F(PlayTest, VenuesGiveTheirTargetDistanceAndBadOnesAreLeftOut) {
