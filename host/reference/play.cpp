@@ -204,8 +204,8 @@ void PlayService::start(const Setup& setup) {
     phaseTime_ = 0;
     beginPitch();
     // The countdown holds the first pitch until it is done.
-    ObjectId timer = core_.rt.scene.create("PlayCountdown");
-    startHeld("timer", timer);
+    countdown_ = core_.rt.scene.create("PlayCountdown");
+    startHeld("timer", countdown_);
 }
 
 void PlayService::stop() {
@@ -217,10 +217,10 @@ void PlayService::stop() {
     scene.destroy(root_);
     scene.destroy(scene.find("PlaySky"));
     scene.destroy(swingZone_);
-    scene.destroy(scene.find("PlayCountdown"));
+    scene.destroy(countdown_);
     scene.destroy(scene.find("HomerunRoot"));
     scene.destroy(scene.find("FastForwardLabel"));
-    root_ = ball_ = batter_ = pitcher_ = swingZone_ = {};
+    root_ = ball_ = batter_ = pitcher_ = swingZone_ = countdown_ = {};
     phase_ = Phase::Idle;
     holds_ = 0;
     paused_ = false;
@@ -229,7 +229,10 @@ void PlayService::stop() {
 void PlayService::resume() {
     if (!paused_) return;
     paused_ = false;
-    if (running() && phase_ != Phase::Over) startHeld("timer", core_.rt.scene.create("PlayCountdown"));
+    if (!running() || phase_ == Phase::Over) return;
+    core_.rt.scene.destroy(countdown_);
+    countdown_ = core_.rt.scene.create("PlayCountdown");
+    startHeld("timer", countdown_);
 }
 
 void PlayService::startHeld(const std::string& module, ObjectId object) {
@@ -433,13 +436,13 @@ void PlayService::scatterPickups() {
         addPickup(PickupKind::Coin, x, y);
     }
     // The next letter of the name not yet collected, on most pitches.
-    if (letters_.size() < 6 && random_.uniform(0, 1) < 0.6) {
-        char next = 0;
-        for (const char* c = kLetters; *c && !next; ++c)
-            if (letters_.find(*c) == std::string::npos) next = *c;
-        const double x = random_.uniform(target * 0.4, target * 0.9);
-        addPickup(PickupKind::Letter, x, x * 0.45 + random_.uniform(-2, 2), std::string(1, next));
-    }
+    // (Drawn whether or not a letter is left to place: what chance gives a pitch never depends on play.)
+    const bool letter = random_.uniform(0, 1) < 0.6;
+    const double lx = random_.uniform(target * 0.4, target * 0.9), ly = lx * 0.45 + random_.uniform(-2, 2);
+    char next = 0;
+    for (const char* c = kLetters; *c && !next; ++c)
+        if (letters_.find(*c) == std::string::npos) next = *c;
+    if (letter && next) addPickup(PickupKind::Letter, lx, ly, std::string(1, next));
     static const char* kPowerUps[] = {"magnet", "double_coins", "power", "contact", "vision", "fire"};
     if (random_.uniform(0, 1) < 0.33) {
         const int which = int(random_.uniform(0, 6)) % 6;
@@ -462,8 +465,11 @@ void PlayService::beginPitch() {
     swung_ = fastForward_ = perfect_ = false;
     swingCoins_ = swingLetters_ = 0;
     bonuses_.clear();
-    // Every pitch draws the same number of values, whatever the player does, so rounds replay.
+    // What chance gives a pitch is drawn here, the same amount whatever the player did before, so one
+    // pitch's luck never depends on the last swing and a seed always throws the same pitches.
     pitchTime_ = kPitchDistance / random_.uniform(28.0, 40.0);
+    jitterSpeed_ = random_.uniform(-1, 1);
+    jitterAngle_ = random_.uniform(-1, 1);
     scatterPickups();
     placeBall(kPitchDistance, 1.8);
     updateCamera();
@@ -474,8 +480,7 @@ bool PlayService::swing() {
     if (phase_ != Phase::Pitch || swung_ || paused_ || holds_ > 0) return false;
     swung_ = true;
     const double error = phaseTime_ - pitchTime_;
-    const double js = random_.uniform(-1, 1), ja = random_.uniform(-1, 1);
-    SwingOutcome o = judgeSwing(error, setup_.stats, js, ja);
+    SwingOutcome o = judgeSwing(error, setup_.stats, jitterSpeed_, jitterAngle_);
     core_.log(fmt::format("swing {:.3f} {}", error, o.contact ? "contact" : "miss"));
     if (!o.contact) return true;  // the pitch goes on by; it ends when it would have been taken
     perfect_ = o.perfect;
@@ -504,6 +509,11 @@ void PlayService::advance(double dt) {
     dt = std::min(dt, 0.1);  // a stalled frame must not throw the ball through the world
     dropDeadBodies();
     if (holds_ > 0) return;
+    // The countdown's object is the host's to remove once it has said play may go on.
+    if (countdown_) {
+        core_.rt.scene.destroy(countdown_);
+        countdown_ = {};
+    }
     switch (phase_) {
         case Phase::Windup:
             phaseTime_ += dt;

@@ -176,6 +176,7 @@ private:
     int holds_ = 0;
     int pitch_ = 0;
     double phaseTime_ = 0, pitchTime_ = 0.5, flightTime_ = 0, simulated_ = 0;
+    double jitterSpeed_ = 0, jitterAngle_ = 0;  // what chance adds to this pitch's swing, drawn with the pitch
     bool swung_ = false, fastForward_ = false, perfect_ = false;
     double score_ = 0, swingScore_ = 0, finalDistance_ = 0;
     bool distanceAdded_ = true;
@@ -184,7 +185,7 @@ private:
     std::vector<Bonus> bonuses_;
     std::string letters_;  // collected, in "KAPWIN" order when shown
     std::vector<std::string> powerUpsCollected_;
-    ObjectId root_, ball_, batter_, pitcher_, swingZone_;
+    ObjectId root_, ball_, batter_, pitcher_, swingZone_, countdown_;
 };
 
 }  // namespace kap
