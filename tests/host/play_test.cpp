@@ -243,6 +243,61 @@ TEST_F(PlayTest, PauseFreezesThePitchAndTheCountdownHoldsItOnResume) {
     h.host.sendContinueGame();
     h.runFrames(2);
     EXPECT_GT(play().phaseTime(), t);
+    EXPECT_FALSE(h.find("PlayCountdown")) << "the countdown's object goes once play goes on";
+}
+
+/// What the stand-in pickup screens were started with.
+struct Started {
+    std::string module;
+    ObjectId pickup, attracting;
+};
+std::vector<Started>& started() {
+    static std::vector<Started> all;
+    return all;
+}
+
+TEST_F(PlayTest, WithTheirScreensPickupsAreLeftToThemAndCountOnlyWhenReported) {
+    started().clear();
+    for (const char* name : {"Coin", "CoinMag", "KapwinPickup", "PowerUpPickup", "TrophyPickup", "Ticket"}) {
+        h.runtime.modules.add(name, [name](Args a) -> Task {
+            started().push_back({name, a.object(0), a.object(1)});
+            co_return;
+        });
+    }
+    PlayService::Setup s;
+    s.seed = 3;
+    s.powerUps = {"magnet"};
+    play().start(s);
+    // Placed letters, power-ups, trophies and tickets start their screens at once; coins wait for a touch.
+    started().clear();
+    ObjectId letter = play().addPickup(Kind::Letter, 4, 2.5, "K");
+    ObjectId coin = play().addPickup(Kind::Coin, 9, 5.5);
+    ASSERT_EQ(started().size(), 1u);
+    EXPECT_EQ(started()[0].module, "KapwinPickup");
+    EXPECT_EQ(started()[0].pickup, letter);
+    for (int i = 0; i < 600 && play().phase() != Phase::Tally; ++i) {
+        if (play().phase() == Phase::Pitch && play().phaseTime() + kDt / 2 >= play().pitchArrival()) play().swing();
+        h.runFrames(1);
+    }
+    // The magnet touched the coin first: CoinMag, with the ball as the attracting object, once.
+    int coinMags = 0;
+    for (const Started& st : started()) {
+        if (st.pickup != coin) continue;
+        EXPECT_EQ(st.module, "CoinMag");
+        EXPECT_EQ(st.attracting, play().ball());
+        ++coinMags;
+    }
+    EXPECT_EQ(coinMags, 1);
+    // Nothing counts until a screen reports it, and a report counts once.
+    EXPECT_EQ(play().coinsCollected(), 0);
+    EXPECT_TRUE(h.host.getLettersCollected().empty());
+    EXPECT_TRUE(scene().alive(letter));
+    h.host.sendPickupCollected("Coin", coin);
+    h.host.sendPickupCollected("Coin", coin);
+    h.host.sendPickupCollected("KapwinPickup", letter);
+    EXPECT_EQ(play().coinsCollected(), 1);
+    EXPECT_EQ(h.host.getGoldCoinsEarned(), 1);
+    EXPECT_EQ(h.host.getLettersCollected(), std::vector<std::string>{"K"});
 }
 
 TEST_F(PlayTest, TheTallyAddsTheDistanceAndEachBonusOnceAndHoldsPlayUntilItIsDone) {
