@@ -730,20 +730,24 @@ std::vector<std::string> PlayService::lettersCollected() const {
 
 // ---- The facade: starting play and the round's values ----------------------------------------------
 
+PlayService::Setup roundSetup(VenueService& venues, PlayerService& player, uint64_t seed) {
+    PlayService::Setup setup;
+    setup.seed = seed;
+    setup.venueId = venues.current();
+    if (const VenueData* v = venues.data(setup.venueId, "startKapwinDada")) setup.targetFeet = v->targetFeet;
+    // A tired player swings with up to half of each stat.
+    const double rested = 1.0 - 0.5 * player.fatigue();
+    setup.stats.power = player.total(PlayerService::Power) * rested;
+    setup.stats.contact = player.total(PlayerService::Contact) * rested;
+    setup.stats.vision = player.total(PlayerService::Vision) * rested;
+    setup.character = player.character();
+    return setup;
+}
+
 void ReferenceHost::startKapwinDada() {
     log("startKapwinDada");
-    PlayService::Setup setup;
-    setup.seed = play_.nextSeed();
-    setup.venueId = venues_.current();
-    if (const VenueData* v = venues_.data(setup.venueId, "startKapwinDada")) setup.targetFeet = v->targetFeet;
-    // A tired player swings with up to half of each stat.
-    const double rested = 1.0 - 0.5 * player_.fatigue();
-    setup.stats.power = player_.total(PlayerService::Power) * rested;
-    setup.stats.contact = player_.total(PlayerService::Contact) * rested;
-    setup.stats.vision = player_.total(PlayerService::Vision) * rested;
-    setup.character = player_.character();
-    // FIXME: the power-ups switched on before play join the round once the power-up service keeps them.
-    play_.start(setup);
+    // FIXME: the power-ups switched on before play join the round (Setup::powerUps) once they are kept.
+    play_.start(roundSetup(venues_, player_, play_.nextSeed()));
 }
 double ReferenceHost::getScore(bool player) { return player ? play_.score() : 0; }
 double ReferenceHost::getRoundScore() { return play_.swingScore(); }

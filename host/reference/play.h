@@ -17,6 +17,9 @@
 
 namespace kap {
 
+class PlayerService;
+class VenueService;
+
 /// The batter's stats for a round, 0 to 100 each, after equipment, boosts and fatigue.
 struct SwingStats {
     double power = 35, contact = 30, vision = 25;
@@ -187,5 +190,9 @@ private:
     std::vector<std::string> powerUpsCollected_;
     ObjectId root_, ball_, batter_, pitcher_, swingZone_, countdown_;
 };
+
+/// A round at the current venue for the player as they are now (stats with equipment and fatigue, the
+/// selected character), with the given seed and no power-ups yet.
+PlayService::Setup roundSetup(VenueService& venues, PlayerService& player, uint64_t seed);
 
 }  // namespace kap

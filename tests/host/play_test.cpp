@@ -397,6 +397,25 @@ TEST_F(PlayTest, VenuesGiveTheirTargetDistanceAndBadOnesAreLeftOut) {
         EXPECT_GT(h.host.venueTable()[i].targetFeet, h.host.venueTable()[i - 1].targetFeet);
 }
 
+TEST_F(PlayTest, TheRoundTakesTheVenueAndThePlayerAsTheyAreAtItsStart) {
+    h.host.setCurrentVenue(3);
+    ASSERT_TRUE(h.host.profile().setSetting("fatigue", "1") == ProfileStore::Write::Done);
+    h.host.setSelectedCharacter(1);
+    h.host.startKapwinDada();
+    const PlayService::Setup& s = play().setup();
+    EXPECT_EQ(s.venueId, 3);
+    EXPECT_EQ(s.targetFeet, 340);
+    EXPECT_EQ(s.character, 1);
+    // Fully tired: half of each of a new player's stats.
+    EXPECT_DOUBLE_EQ(s.stats.power, h.host.playerTotalPower() / 2);
+    EXPECT_DOUBLE_EQ(s.stats.contact, h.host.playerTotalContact() / 2);
+    EXPECT_DOUBLE_EQ(s.stats.vision, h.host.playerTotalVision() / 2);
+    // Each round gets a seed of its own.
+    const uint64_t seed = s.seed;
+    h.host.restartGame();
+    EXPECT_NE(play().setup().seed, seed);
+}
+
 TEST_F(PlayTest, QuittingEndsTheRoundAndItsView) {
     h.host.startKapwinDada();
     h.runSeconds(1);
