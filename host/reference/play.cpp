@@ -640,7 +640,8 @@ void PlayService::collectStandIn(Pickup& p) {
     core_.rt.scene.destroy(object);
 }
 
-void PlayService::pickupCollected(const std::string& kind, ObjectId object) {
+// The pickup's own record says what it was: a coin caught by the magnet reports "Coin" like any other.
+void PlayService::pickupCollected(const std::string& /*kind*/, ObjectId object) {
     Pickup* p = pickupOf(object);
     if (!p || p->counted) return;  // not a pickup of this round, or reported already
     p->counted = true;
@@ -659,7 +660,6 @@ void PlayService::pickupCollected(const std::string& kind, ObjectId object) {
         case PickupKind::Trophy: ++trophies_; break;
         case PickupKind::Ticket: ++tickets_; break;
     }
-    (void)kind;
 }
 
 void PlayService::endPitch(double feet, bool contact) {
