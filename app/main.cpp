@@ -32,12 +32,14 @@ const char* kUsage =
     "  --shots DIR         where a script's screenshots go (default ./shots)\n"
     "  --tour DIR          make the tour into DIR\n"
     "  --print-calls       print the host operations the screens asked for, on exit\n"
+    "  --play VENUE        open the window on a round at that venue (tap or click to swing)\n"
     "In the window: F12 writes a screenshot into the shots folder, Escape quits.\n";
 
 struct Options {
     std::optional<std::pair<int, int>> size;
     std::string profile, record, script, shots = "shots", tour;
     bool headless = false, printCalls = false, tourAsked = false;
+    int play = -1;  // a venue: the window opens on a round there
 };
 
 bool parseOptions(int argc, char** argv, Options& o) {
@@ -76,6 +78,15 @@ bool parseOptions(int argc, char** argv, Options& o) {
             o.headless = true;
         } else if (a == "--print-calls") {
             o.printCalls = true;
+        } else if (a == "--play") {
+            if (!value(v)) return false;
+            char* end = nullptr;
+            const long venue = std::strtol(v.c_str(), &end, 10);
+            if (v.empty() || *end != 0 || venue < 0 || venue > 999) {
+                std::fprintf(stderr, "kapwin: --play wants a venue id, for example 0 (got '%s')\n", v.c_str());
+                return false;
+            }
+            o.play = int(venue);
         } else {
             std::fprintf(stderr, "kapwin: unknown option '%s'\n%s", a.c_str(), kUsage);
             return false;
@@ -143,8 +154,14 @@ int runWindow(const Options& o, SessionConfig config) {
         Recorder recorder;
         if (!o.record.empty() && !recorder.open(o.record, config.width, config.height))
             std::fprintf(stderr, "kapwin: cannot write %s; not recording\n", o.record.c_str());
-        recorder.command(s.runtime.frameNumber(), "menu main_menu");
-        s.host.loadMenu("main_menu");
+        if (o.play >= 0) {
+            recorder.command(s.runtime.frameNumber(), "play " + std::to_string(o.play));
+            s.host.setCurrentVenue(o.play);
+            s.host.startKapwinDada();
+        } else {
+            recorder.command(s.runtime.frameNumber(), "menu main_menu");
+            s.host.loadMenu("main_menu");
+        }
         // Fixed steps of 1/60 s, as many as real time asks for: a recording replays frame for frame.
         // Between steps the loop sleeps in the event queue, and it draws only when the picture changed.
         uint64_t last = SDL_GetPerformanceCounter();

@@ -81,6 +81,10 @@ std::string checkCommand(const ScriptCommand& c) {
     int frames;
     auto count = [&](size_t lo, size_t hi) { return a.size() >= lo && a.size() <= hi; };
     if (c.verb == "menu") return count(1, 1) ? "" : "menu needs a menu name";
+    if (c.verb == "play") {
+        double v = -1;
+        return count(1, 1) && parseNumber(a[0], v) && v >= 0 && v < 1000 && v == std::floor(v) ? "" : "play needs a venue id";
+    }
     if (c.verb == "start") {
         if (!count(1, 64)) return "start needs a module name";
         for (size_t i = 1; i < a.size(); ++i) {
@@ -187,6 +191,11 @@ bool ScriptPlayer::runCommand(const ScriptCommand& c) {
     auto say = [&](const std::string& what) { rt.console.print(fmt::format("Script line {}: {}", c.line, what)); };
     if (c.verb == "menu") {
         s_.host.loadMenu(a[0]);
+    } else if (c.verb == "play") {
+        double venue = 0;
+        parseNumber(a[0], venue);
+        s_.host.setCurrentVenue(int(venue));
+        s_.host.startKapwinDada();
     } else if (c.verb == "start") {
         std::vector<Arg> args;
         for (size_t i = 1; i < a.size(); ++i) {

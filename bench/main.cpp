@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/play.h"
 #include "bench/workloads.h"
 
 namespace kap::bench {
@@ -101,9 +102,11 @@ int printResults() {
 
 int main(int argc, char** argv) {
     kap::bench::registerAll();
+    kap::bench::registerPlay();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return kap::bench::printResults();
+    const int failures = kap::bench::printResults();
+    return failures + kap::bench::printPlayResults() ? 1 : 0;
 }

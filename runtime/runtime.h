@@ -50,6 +50,8 @@ public:
 
     /// Step 4: the host delivers platform-service messages that fell due.
     std::function<void(double dt)> deliverServices;
+    /// Removes the physics body of a play object, so that it meets nothing more; play installs it.
+    std::function<void(ObjectId)> removePhysicsBody;
 
     void setSoundPlayer(SoundPlayer* player) { sound_ = player ? player : &recorder_; }
     SoundPlayer& sound() { return *sound_; }
@@ -84,6 +86,11 @@ inline Runtime& rt() { return Runtime::current(); }
 template <class... E>
 Scheduler::WaitAwaiter wait(E&&... entries) {
     return rt().sched.wait(std::forward<E>(entries)...);
+}
+
+/// Removes an object's physics body (a collected pickup); nothing when it has none or nothing plays.
+inline void removeBody(ObjectId object) {
+    if (rt().removePhysicsBody) rt().removePhysicsBody(object);
 }
 
 /// Suspends until an action completes; returns at once when it already has (or never started).

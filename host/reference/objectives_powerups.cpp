@@ -94,9 +94,20 @@ void ReferenceHost::disablePowerupTutorial() {
 void ReferenceHost::startKapwinDada() {
     log("startKapwinDada");
     powerups_.startRound();
+    startRound();
+}
+
+// Takes none of the power-ups: the caller has (a start, or a restart).
+void ReferenceHost::startRound() {
     missions_.prepareRound(venues_.current());
-    rt_.console.print(fmt::format("startKapwinDada: a round at venue {} with {} power-ups; play is not built yet",
-                                  venues_.current(), powerups_.roundActive().size()));
+    PlayService::Setup setup = roundSetup(venues_, player_, play_.nextSeed());
+    // The round knows a power-up by its kind: its picture's name without "powerup_" ("magnet").
+    for (int id : powerups_.roundActive()) {
+        const PowerupData* p = powerups_.find(id);
+        if (p && p->frame.rfind("powerup_", 0) == 0) setup.powerUps.push_back(p->frame.substr(8));
+    }
+    rt_.console.print(fmt::format("startKapwinDada: a round at venue {} with {} power-ups", venues_.current(), setup.powerUps.size()));
+    play_.start(setup);
 }
 
 }  // namespace kap

@@ -10,43 +10,9 @@ namespace kap {
 void ReferenceHost::startChallenge() {
     pending("startChallenge");
 }
-double ReferenceHost::getScore(bool /*player*/) {
-    pending("getScore");
-    return 0;
-}
-double ReferenceHost::getRoundScore() {
-    pending("getRoundScore");
-    return 0;
-}
-double ReferenceHost::getFinalDistance() {
-    pending("getFinalDistance");
-    return 0;
-}
-double ReferenceHost::getDistanceFromTarget() {
-    pending("getDistanceFromTarget");
-    return 0;
-}
-int ReferenceHost::numConsecutiveHomeRuns() {
-    pending("numConsecutiveHomeRuns");
-    return 0;
-}
-std::vector<std::string> ReferenceHost::getBonuses() {
-    pending("getBonuses");
-    return {};
-}
-void ReferenceHost::applyBonus(int /*index*/) {
-    pending("applyBonus");
-}
-void ReferenceHost::addDistanceToScore() {
-    pending("addDistanceToScore");
-}
 bool ReferenceHost::playersTurn() {
     pending("playersTurn");
     return false;
-}
-std::vector<std::string> ReferenceHost::getLettersCollected() {
-    pending("getLettersCollected");
-    return {};
 }
 std::vector<StoreItem> ReferenceHost::getRewardItems() {
     pending("getRewardItems");

@@ -164,6 +164,7 @@ void ReferenceHost::loadMenu(const std::string& menu) {
 void ReferenceHost::quitGame(const std::string& menu) {
     log("quitGame " + menu);
     paused_ = false;
+    play_.stop();
     goldReward_ = platinumReward_ = goldEarned_ = platinumEarned_ = 0;
     // Ending play takes down what it showed: the play itself and the pause or results menu over it.
     rt_.scene.clear();
@@ -218,17 +219,22 @@ void ReferenceHost::killStoreRoutine() {
 void ReferenceHost::pauseGame() {
     log("pauseGame");
     paused_ = true;
+    play_.pause();
 }
 void ReferenceHost::resumeGame() {
     log("resumeGame");
     paused_ = false;
+    play_.resume();
 }
 void ReferenceHost::restartGame() {
     log("restartGame");
     paused_ = false;
     powerups_.startRound();  // a restart is a round start: the switched-on power-ups are taken again
     goldReward_ = platinumReward_ = goldEarned_ = platinumEarned_ = 0;
+    const bool playing = play_.running();
+    play_.stop();
     rt_.scene.clear();  // the round starts afresh, without the menu that asked for it
+    if (playing) startRound();
 }
 int ReferenceHost::getLevelId() { return venues_.current(); }
 
@@ -297,7 +303,7 @@ void ReferenceHost::updatePlatinumRewardCoins(double amount) {
     platinumEarned_ += double(*n);
     currencyChanged();
 }
-double ReferenceHost::getGoldCoinsEarned() { return goldEarned_; }
+double ReferenceHost::getGoldCoinsEarned() { return goldEarned_ + play_.coinsCollected(); }
 double ReferenceHost::getPlatinumCoinsEarned() { return platinumEarned_; }
 
 // ---- Player ------------------------------------------------------------------------------------

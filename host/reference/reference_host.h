@@ -12,6 +12,7 @@
 #include "host/game_host.h"
 #include "host/reference/host_core.h"
 #include "host/reference/missions.h"
+#include "host/reference/play.h"
 #include "host/reference/player.h"
 #include "host/reference/powerups.h"
 #include "host/reference/profile_store.h"
@@ -57,6 +58,8 @@ public:
     void setVenueChallenge(int venueId, bool unlocked, bool complete);
     MissionService& missions() { return missions_; }
     PowerupService& powerups() { return powerups_; }
+    /// The round in play (tests and the app drive and read it).
+    PlayService& play() { return play_; }
 
     void loadMenu(const std::string& menu) override;
     void quitGame(const std::string& menu) override;
@@ -184,6 +187,8 @@ public:
 private:
     void log(const std::string& line) { core_.log(line); }
     void startScreen(const std::string& op, Args args);
+    /// A round at the current venue with the power-ups already taken for it.
+    void startRound();
     /// Starts the menu's module; when there is none, back to the last menu that opened.
     bool startMenu(const std::string& menu);
     void loadTexts(const std::string& file);
@@ -198,6 +203,9 @@ private:
     HostCore core_{rt_, profile_, {}};
     VenueService venues_{core_, [this](int venueId) { return allMissionsCompleted(venueId); }};
     PlayerService player_{core_, [this](int category) { return getStoreItems(category); }};
+    PlayService play_{core_, [this](ObjectId object, int character) {
+        if (PlayerAnim* f = player_.figure(object)) f->setGender(character);
+    }};
     bool profileFallback_ = false;
     MissionService missions_;
     PowerupService powerups_;

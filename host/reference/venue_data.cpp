@@ -61,8 +61,8 @@ std::vector<VenueData> loadVenueTable(const std::string& file, Console& console)
         if (line.empty() || line[0] == '#') continue;
         auto bad = [&](const std::string& why) { console.print(fmt::format("Venues {}:{}: {}; line left out", file, lineNo, why)); };
         auto f = splitTabs(line);
-        if (f.size() != 9) {
-            bad(fmt::format("expected 9 tab-separated fields, found {}", f.size()));
+        if (f.size() != 9 && f.size() != 10) {
+            bad(fmt::format("expected 9 or 10 tab-separated fields, found {}", f.size()));
             continue;
         }
         VenueData v;
@@ -97,6 +97,14 @@ std::vector<VenueData> loadVenueTable(const std::string& file, Console& console)
         } else {
             bad("unlock rule '" + f[8] + "' must be 'start' or 'after N'");
             continue;
+        }
+        if (f.size() == 10) {
+            auto target = coordinate(f[9]);
+            if (!target || *target < 100 || *target > 1000) {
+                bad("target distance '" + f[9] + "' must be a number of feet from 100 to 1000");
+                continue;
+            }
+            v.targetFeet = *target;
         }
         if (byId.count(*id)) {
             bad("venue " + f[0] + " is given twice");

@@ -188,7 +188,7 @@ TEST_F(ScreenTest, PowerUpsAreTakenOncePerRoundStartAndNeverOnAToggle) {
     h.host.startKapwinDada();
     EXPECT_EQ(h.host.powerups().owned(2), 1);
     EXPECT_EQ(h.host.powerups().owned(3), 0);
-    EXPECT_TRUE(h.runtime.console.contains("startKapwinDada: a round at venue 0 with 2 power-ups; play is not built yet"));
+    EXPECT_TRUE(h.runtime.console.contains("startKapwinDada: a round at venue 0 with 2 power-ups"));
     // In play both are listed as active, though the last double coins is used up.
     std::vector<std::pair<int, bool>> inPlay;
     for (const StoreItem& p : h.host.getPlayerItems(6, true)) inPlay.push_back({p.id_, p.activated_});

@@ -9,6 +9,16 @@
 namespace kap::test {
 namespace {
 
+/// The calls the screens made: what the round logs of itself once it has started is left out.
+std::vector<std::string> screenCalls(const std::vector<std::string>& calls) {
+    std::vector<std::string> out;
+    for (const std::string& c : calls)
+        if (c.rfind("round ", 0) != 0 && c.rfind("pitch ", 0) != 0 && c.rfind("swing ", 0) != 0) out.push_back(c);
+    return out;
+}
+/// No object of the summary is left (the round's own view may be there).
+bool summaryGone(Scene& scene, const char* tag) { return !scene.find(tag); }
+
 std::vector<const Graphic*> graphicsUnder(Scene& scene, ObjectId o) {
     std::vector<const Graphic*> out;
     for (GraphicId g : scene.graphics(o)) out.push_back(scene.graphic(g));
@@ -312,7 +322,7 @@ TEST_P(ObjectiveTest, PlayBallStartsTheRoundAfterTheHelpPageWhileItIsDue) {
     h.runSeconds(0.5);
     ASSERT_TRUE(h.tapTag("ContinueButton"));  // the help page's
     h.runSeconds(0.5);
-    EXPECT_EQ(h.host.calls(), (std::vector<std::string>{"setTutorialComplete main_01", "startKapwinDada"}));
+    EXPECT_EQ(screenCalls(h.host.calls()), (std::vector<std::string>{"setTutorialComplete main_01", "startKapwinDada"}));
 
     // Tutorial off and the page seen: the round starts right after the slide-out.
     h.host.profile().setSetting("tutorials", "0");
@@ -322,8 +332,8 @@ TEST_P(ObjectiveTest, PlayBallStartsTheRoundAfterTheHelpPageWhileItIsDue) {
     h.runFrames(29);
     EXPECT_FALSE(h.host.called("startKapwinDada"));
     h.runFrames(2);
-    EXPECT_EQ(h.host.calls(), std::vector<std::string>{"startKapwinDada"});
-    EXPECT_EQ(scene().objectCount(), 0u);
+    EXPECT_EQ(screenCalls(h.host.calls()), std::vector<std::string>{"startKapwinDada"});
+    EXPECT_TRUE(summaryGone(scene(), "ObjectiveSummary"));
 }
 
 TEST_P(ObjectiveTest, TwoButtonsTappedDuringTheSlideOutCloseOnce) {

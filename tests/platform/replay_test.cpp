@@ -1,6 +1,7 @@
 // Scripts: a recorded run replays to the same picture; malformed scripts name their line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -93,6 +94,62 @@ TEST(Replay, ARecordedRunReplaysToTheSamePicture) {
     fs::remove(file, ec);
 }
 
+// A whole round at venue 0, a player tapping as each ball reaches the plate: the recording replays to the
+// same pictures of the field and the same host calls, and every replay plays the same ten pitches.
+TEST(Replay, ARecordedRoundReplaysToTheSamePictureAndScore) {
+    fs::path file = fs::temp_directory_path() / ("kap_replay_round_" + std::to_string(getpid()) + ".txt");
+    std::vector<uint8_t> live;
+    std::vector<std::string> liveCalls;
+    double liveScore = 0;
+    {
+        app::Recorder rec;
+        ASSERT_TRUE(rec.open(file.string(), 480, 320));
+        app::Session s(app::defaultSessionConfig());
+        app::Camera camera(s);
+        PlayService& play = s.host.play();
+        rec.command(s.runtime.frameNumber(), "play 0");
+        s.host.setCurrentVenue(0);
+        s.host.startKapwinDada();
+        int tapped = 0;
+        for (int f = 0; f < 60 * 300 && play.phase() != PlayService::Phase::Over; ++f) {
+            if (play.phase() == PlayService::Phase::Pitch && tapped != play.pitch() &&
+                play.phaseTime() + 1.5 / 60 >= play.pitchArrival()) {
+                tapped = play.pitch();
+                // Every third pitch a little late, so the round is not all perfect swings.
+                const float x = 200 + float(tapped * 7 % 80);
+                rec.touch(s.runtime.frameNumber(), {TouchInput::Kind::Press, x, 150});
+                s.runtime.pushTouch({TouchInput::Kind::Press, x, 150});
+                if (tapped % 3 == 0) s.steps(2);
+                s.step();
+                rec.touch(s.runtime.frameNumber(), {TouchInput::Kind::Release, x, 150});
+                s.runtime.pushTouch({TouchInput::Kind::Release, x, 150});
+            }
+            s.step();
+            if (play.pitch() == 4 && play.phase() == PlayService::Phase::Flight && live.empty()) {
+                rec.command(s.runtime.frameNumber(), "shot flight");
+                camera.draw();
+                live = pixels(camera.surface());
+            }
+        }
+        ASSERT_EQ(play.phase(), PlayService::Phase::Over);
+        liveScore = play.score();
+        rec.finish(s.runtime.frameNumber());
+        liveCalls = s.host.calls();
+    }
+    std::vector<std::string> calls1, calls2;
+    auto first = replay(file.string(), calls1);
+    auto second = replay(file.string(), calls2);
+    ASSERT_FALSE(live.empty());
+    EXPECT_TRUE(first == live);
+    EXPECT_TRUE(second == first);
+    EXPECT_EQ(calls1, liveCalls);
+    EXPECT_EQ(calls2, liveCalls);
+    EXPECT_NE(std::find(liveCalls.begin(), liveCalls.end(), "round over"), liveCalls.end());
+    EXPECT_GT(liveScore, 0);
+    std::error_code ec;
+    fs::remove(file, ec);
+}
+
 TEST(Script, MalformedLinesAreRejectedWithTheirLineNumber) {
     struct Case {
         const char* text;
@@ -107,6 +164,9 @@ TEST(Script, MalformedLinesAreRejectedWithTheirLineNumber) {
         {"@x press 1,2", "line 1: '@' needs a frame number and a command"},
         {"start VenuePopup \"open", "line 1: unterminated quote"},
         {"shot ../escape", "line 1: shot names are plain file names"},
+        {"play", "line 1: play needs a venue id"},
+        {"play -1", "line 1: play needs a venue id"},
+        {"play 1.5", "line 1: play needs a venue id"},
         {"@100000000000 press 1,2", "line 1: '@' frame numbers go up to 2160000 (ten hours)"},
         {"@18446744073709551616 press 1,2", "line 1: '@' frame numbers go up to 2160000 (ten hours)"},
         {"wait 1\n@1e300 tap 1,2", "line 2: '@' frame numbers go up to 2160000 (ten hours)"},

@@ -57,7 +57,7 @@ TEST(Road, FromTheVenueMapToTheFirstPitchReplaysExactly) {
                         "showObjectiveInfo Hit a ball farther than 300 feet Hit a ball farther than 300 feet 0 150 Not started"),
               first.calls.end());
     EXPECT_NE(std::find(first.console.begin(), first.console.end(),
-                        "startKapwinDada: a round at venue 0 with 1 power-ups; play is not built yet"),
+                        "startKapwinDada: a round at venue 0 with 1 power-ups"),
               first.console.end());
 }
 

@@ -9,6 +9,17 @@
 namespace kap::test {
 namespace {
 
+/// The calls the screens made: what the round logs of itself once it has started is left out.
+std::vector<std::string> screenCalls(const std::vector<std::string>& calls) {
+    std::vector<std::string> out;
+    for (const std::string& c : calls)
+        if (c.rfind("round ", 0) != 0 && c.rfind("pitch ", 0) != 0 && c.rfind("swing ", 0) != 0 && c != "MsgContinueGame")
+            out.push_back(c);
+    return out;
+}
+/// No object of the summary is left (the round's own view may be there).
+bool summaryGone(Scene& scene, const char* tag) { return !scene.find(tag); }
+
 PowerupData powerup(int id, int rare = 0, bool clover = false, const std::string& name = "POWER_UP_MAGNET") {
     return {id, name, name + "_DESC", "xml_resources/kp_icons.xml", "powerup_magnet", 100, 0, rare, clover, 0};
 }
@@ -204,13 +215,13 @@ TEST_P(PowerUpTest, PlayBallStartsOrRestartsAfterTheHelpPageWhileItIsDue) {
         open({false, restart});
         h.tapTag("ContinueButton");
         h.runSeconds(0.6);
-        EXPECT_EQ(h.host.calls(), std::vector<std::string>{"killCoroutine PowerupSummary"});
+        EXPECT_EQ(screenCalls(h.host.calls()), std::vector<std::string>{"killCoroutine PowerupSummary"});
         ASSERT_TRUE(h.find("HelpScreen"));
         h.runSeconds(0.5);
         h.tapTag("ContinueButton");
         h.runSeconds(0.5);
-        EXPECT_EQ(h.host.calls(), (std::vector<std::string>{"killCoroutine PowerupSummary", "setTutorialComplete main_01",
-                                                           restart ? "restartGame" : "startKapwinDada"}));
+        EXPECT_EQ(screenCalls(h.host.calls()), (std::vector<std::string>{"killCoroutine PowerupSummary", "setTutorialComplete main_01",
+                                                                        restart ? "restartGame" : "startKapwinDada"}));
         EXPECT_TRUE(h.runtime.console.contains("Killing PowerupSummary Routine..."));
     }
     // Tutorial off and the page seen: the round starts right after the slide-out.
@@ -219,10 +230,10 @@ TEST_P(PowerUpTest, PlayBallStartsOrRestartsAfterTheHelpPageWhileItIsDue) {
     open();
     h.tapTag("ContinueButton");
     h.runFrames(31);
-    EXPECT_EQ(h.host.calls(), (std::vector<std::string>{"startKapwinDada", "killCoroutine PowerupSummary"}));
-    EXPECT_EQ(scene().objectCount(), 0u);
+    EXPECT_EQ(screenCalls(h.host.calls()), (std::vector<std::string>{"startKapwinDada", "killCoroutine PowerupSummary"}));
+    EXPECT_TRUE(summaryGone(scene(), "PowerUpSummary"));
     h.runFrames(2);
-    EXPECT_EQ(h.runtime.sched.liveTaskCount(), 0u);
+    EXPECT_TRUE(h.runtime.console.contains("Killing PowerupSummary Routine...")) << "its listening has ended; the round runs on";
 }
 
 TEST_P(PowerUpTest, TheCloseButtonLeavesWithoutPlayAndTheTipComesOnceOnTheWayToARound) {

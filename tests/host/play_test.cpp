@@ -1,0 +1,433 @@
+// The reference host's round: the swing's judgement, a whole round played headless from the first pitch
+// to the end and replayed, the pickups' contacts and bodies on the physics world, pause, the tally's
+// hold, and the venues' target distances.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "host/reference/play.h"
+#include "tests/fixture.h"
+
+namespace kap::test {
+namespace {
+
+using Kind = PlayService::PickupKind;
+using Phase = PlayService::Phase;
+
+bool printed(const Console& console, const std::string& part) {
+    for (const std::string& line : console.lines())
+        if (line.find(part) != std::string::npos) return true;
+    return false;
+}
+
+TEST(SwingJudgement, TimingAndStatsDecideTheLaunch) {
+    const SwingStats average{35, 30, 25}, strong{90, 30, 25}, keen{35, 30, 90};
+    struct Case {
+        const char* what;
+        double error;
+        SwingStats stats;
+        bool contact, perfect;
+    };
+    const Case cases[] = {
+        {"on time", 0.0, average, true, true},
+        {"just inside the perfect moment", 0.015, average, true, true},
+        {"a little late", 0.05, average, true, false},
+        {"too early for an average eye", -0.10, average, false, false},
+        {"the same swing with keen vision", -0.10, keen, true, false},
+        {"far too late", 0.5, keen, false, false},
+        {"not a number", std::nan(""), average, false, false},
+    };
+    for (const Case& c : cases) {
+        SwingOutcome o = judgeSwing(c.error, c.stats, 0, 0);
+        EXPECT_EQ(o.contact, c.contact) << c.what;
+        EXPECT_EQ(o.perfect, c.perfect) << c.what;
+        if (!o.contact) {
+            EXPECT_EQ(o.speed, 0) << c.what;
+        }
+    }
+    // Power hits harder; an early swing goes higher than a late one; a square hit beats a glancing one.
+    EXPECT_GT(judgeSwing(0, strong, 0, 0).speed, judgeSwing(0, average, 0, 0).speed);
+    EXPECT_GT(judgeSwing(-0.04, average, 0, 0).angleDeg, judgeSwing(0.04, average, 0, 0).angleDeg);
+    EXPECT_GT(judgeSwing(0, average, 0, 0).speed, judgeSwing(0.05, average, 0, 0).speed);
+    // Chance moves a swing less for a player with more contact.
+    const SwingStats steady{35, 95, 25};
+    EXPECT_LT(std::fabs(judgeSwing(0, steady, 1, 1).angleDeg - judgeSwing(0, steady, 0, 0).angleDeg),
+              std::fabs(judgeSwing(0, average, 1, 1).angleDeg - judgeSwing(0, average, 0, 0).angleDeg));
+}
+
+/// What a round left behind, to compare replays.
+struct RoundRecord {
+    double score = 0;
+    int homeRuns = 0, coins = 0, pitches = 0;
+    std::vector<double> distances;
+    std::vector<std::string> calls;
+    friend bool operator==(const RoundRecord&, const RoundRecord&) = default;
+};
+
+class PlayTest : public ScreenTest {
+protected:
+    PlayService& play() { return h.host.play(); }
+
+    /// Plays the current round to its end, swinging `lead` seconds before the ball reaches the plate.
+    RoundRecord playRound(double lead = 0.0, int maxFrames = 60 * 600) {
+        RoundRecord r;
+        int lastPitch = 0;
+        for (int i = 0; i < maxFrames && play().phase() != Phase::Over; ++i) {
+            if (play().phase() == Phase::Pitch && play().phaseTime() + kDt / 2 >= play().pitchArrival() - lead) play().swing();
+            h.runFrames(1);
+            if (play().phase() == Phase::Tally && lastPitch != play().pitch()) {
+                lastPitch = play().pitch();
+                r.distances.push_back(play().finalDistance());
+            }
+        }
+        r.score = h.host.getScore(true);
+        r.homeRuns = play().homeRuns();
+        r.coins = int(h.host.getGoldCoinsEarned());
+        r.pitches = play().pitch();
+        for (const std::string& c : h.host.calls())
+            if (c.rfind("pitch", 0) == 0 || c.rfind("swing", 0) == 0 || c.rfind("round", 0) == 0) r.calls.push_back(c);
+        return r;
+    }
+    RoundRecord roundWithSeed(uint64_t seed, double lead = 0.0) {
+        PlayService::Setup s;
+        s.seed = seed;
+        s.targetFeet = 250;
+        h.host.clearCalls();
+        play().start(s);
+        return playRound(lead);
+    }
+};
+
+TEST_F(PlayTest, AHeadlessRoundRunsFromTheFirstPitchToTheEndAndReplaysExactly) {
+    h.host.setCurrentVenue(0);
+    h.host.startKapwinDada();
+    ASSERT_TRUE(play().running());
+    EXPECT_EQ(play().setup().targetFeet, 250);  // venue 0's fence
+    RoundRecord first = playRound();
+    ASSERT_EQ(play().phase(), Phase::Over);
+    EXPECT_EQ(first.pitches, PlayService::kPitchesPerRound);
+    EXPECT_EQ(first.distances.size(), size_t(PlayService::kPitchesPerRound));
+    EXPECT_GT(first.score, 0);
+    EXPECT_GT(first.homeRuns, 0) << "swings on time with a new player's stats reach venue 0's fence";
+    EXPECT_GT(first.coins, 0);
+    EXPECT_TRUE(printed(h.runtime.console, "Round over"));
+    // The last swing's values answer through the host.
+    EXPECT_DOUBLE_EQ(h.host.getDistanceFromTarget(), 250 - h.host.getFinalDistance());
+
+    // The same seed plays the same round; another seed another one.
+    RoundRecord again = roundWithSeed(play().setup().seed);
+    EXPECT_EQ(again.score, first.score);
+    EXPECT_EQ(again.distances, first.distances);
+    EXPECT_EQ(roundWithSeed(7), roundWithSeed(7));
+    EXPECT_NE(roundWithSeed(7).distances, roundWithSeed(8).distances);
+}
+
+TEST_F(PlayTest, NoSwingMeansEveryPitchIsTakenAndNothingScores) {
+    PlayService::Setup s;
+    play().start(s);
+    RoundRecord r = playRound(10.0);  // "swings" ten seconds early: never in the pitch's window
+    EXPECT_EQ(r.pitches, PlayService::kPitchesPerRound);
+    EXPECT_EQ(r.score, 0);
+    EXPECT_EQ(r.homeRuns, 0);
+    EXPECT_EQ(play().consecutiveHomeRuns(), 0);
+    EXPECT_EQ(h.host.getFinalDistance(), 0);
+    EXPECT_EQ(h.host.getDistanceFromTarget(), s.targetFeet);
+}
+
+/// Records the contacts a pickup object is told of.
+struct ContactLog {
+    std::vector<std::string> shapes;
+    std::vector<ObjectId> others;
+    static Task listen(ContactLog* log, ObjectId object) {
+        for (;;)
+            co_await wait(on<MsgContact>(object, [log](const MsgContact& m) {
+                log->shapes.emplace_back(m.shapeB);
+                log->others.push_back(m.other);
+            }));
+    }
+};
+
+TEST_F(PlayTest, PickupsAreToldWhatTouchedThemAndCountOnce) {
+    struct Case {
+        const char* what;
+        Kind kind;
+        double x, y;
+        std::string detail;
+        bool magnet;
+        const char* firstShape;
+    };
+    const Case cases[] = {
+        {"a letter on the ball's path", Kind::Letter, 4, 2.5, "K", false, "BALL"},
+        {"a coin met by the magnet first", Kind::Coin, 9, 5.5, "", true, "BALL_MAGNET"},
+        {"a low ticket rolls into the batter", Kind::Ticket, 6, 1.0, "", false, "HERO"},
+        {"a high ticket sails over to the left bound", Kind::Ticket, 6, 4.5, "", false, "WORLD_LEFT"},
+    };
+    for (const Case& c : cases) {
+        PlayService::Setup s;
+        s.seed = 3;
+        if (c.magnet) s.powerUps = {"magnet"};
+        play().start(s);
+        ObjectId pickup = play().addPickup(c.kind, c.x, c.y, c.detail);
+        ContactLog log;
+        h.runtime.sched.spawn(ContactLog::listen(&log, pickup));
+        for (int i = 0; i < 600 && play().phase() != Phase::Tally && scene().alive(pickup); ++i) {
+            // A square swing at about 30 degrees, through the pickups placed on its way.
+            if (play().phase() == Phase::Pitch && play().phaseTime() + kDt / 2 >= play().pitchArrival()) play().swing();
+            h.runFrames(1);
+        }
+        ASSERT_FALSE(log.shapes.empty()) << c.what;
+        EXPECT_EQ(log.shapes.front(), c.firstShape) << c.what;
+        if (log.shapes.front() == std::string("HERO")) {
+            EXPECT_EQ(log.others.front(), h.find("PlayBatter")) << c.what;
+        }
+        if (log.shapes.front() == std::string("BALL")) {
+            EXPECT_EQ(log.others.front(), play().ball()) << c.what;
+        }
+        // Without the pickup screens the host collects the pickup itself, once; a lost ticket is not counted.
+        EXPECT_FALSE(scene().alive(pickup)) << c.what;
+        EXPECT_EQ(play().tickets(), c.firstShape == std::string("HERO") ? 1 : 0) << c.what;
+        if (c.kind == Kind::Letter) {
+            EXPECT_EQ(h.host.getLettersCollected(), std::vector<std::string>{"K"});
+        }
+        if (c.kind == Kind::Coin) {
+            EXPECT_GE(play().coinsCollected(), 1);
+        }
+        play().pickupCollected("Coin", pickup);  // a late second report of a gone pickup counts nothing
+    }
+}
+
+TEST_F(PlayTest, ARemovedBodyMeetsNothingMore) {
+    PlayService::Setup s;
+    play().start(s);
+    // Two tickets on the batter: the one that keeps its body is collected, the other meets nothing.
+    ObjectId ticket = play().addPickup(Kind::Ticket, -0.5, 1.0);
+    ObjectId kept = play().addPickup(Kind::Ticket, -0.5, 1.0);
+    ContactLog log, keptLog;
+    h.runtime.sched.spawn(ContactLog::listen(&log, ticket));
+    h.runtime.sched.spawn(ContactLog::listen(&keptLog, kept));
+    ASSERT_TRUE(play().hasBody(ticket));
+    removeBody(ticket);  // as a pickup's screen does on collection
+    EXPECT_FALSE(play().hasBody(ticket));
+    removeBody(ticket);  // twice is harmless
+    h.runSeconds(2.1 + 0.5);  // the countdown first, then the tickets roll in
+    EXPECT_TRUE(log.shapes.empty());
+    EXPECT_TRUE(scene().alive(ticket));
+    EXPECT_EQ(keptLog.shapes, std::vector<std::string>{"HERO"});
+    EXPECT_EQ(play().tickets(), 1);
+    // A destroyed pickup leaves the world with its body.
+    const size_t before = play().pickupCount();
+    scene().destroy(ticket);
+    h.runFrames(1);
+    EXPECT_EQ(play().pickupCount(), before - 1);
+}
+
+TEST_F(PlayTest, PauseFreezesThePitchAndTheCountdownHoldsItOnResume) {
+    PlayService::Setup s;
+    play().start(s);
+    h.runSeconds(0.5);
+    const double t = play().phaseTime();
+    h.host.pauseGame();
+    h.runSeconds(2);
+    EXPECT_EQ(play().phaseTime(), t);
+    EXPECT_FALSE(play().swing());
+    // A countdown screen holds play until it says play may go on.
+    h.runtime.modules.add("timer", [](Args) -> Task { co_return; });
+    h.host.resumeGame();
+    EXPECT_EQ(play().holds(), 1);
+    h.runSeconds(1);
+    EXPECT_EQ(play().phaseTime(), t);
+    h.host.sendContinueGame();
+    h.runFrames(2);
+    EXPECT_GT(play().phaseTime(), t);
+    EXPECT_FALSE(h.find("PlayCountdown")) << "the countdown's object goes once play goes on";
+}
+
+/// What the stand-in pickup screens were started with.
+struct Started {
+    std::string module;
+    ObjectId pickup, attracting;
+};
+std::vector<Started>& started() {
+    static std::vector<Started> all;
+    return all;
+}
+
+TEST_F(PlayTest, WithTheirScreensPickupsAreLeftToThemAndCountOnlyWhenReported) {
+    started().clear();
+    for (const char* name : {"Coin", "CoinMag", "KapwinPickup", "PowerUpPickup", "TrophyPickup", "Ticket"}) {
+        h.runtime.modules.add(name, [name](Args a) -> Task {
+            started().push_back({name, a.object(0), a.object(1)});
+            co_return;
+        });
+    }
+    PlayService::Setup s;
+    s.seed = 3;
+    s.powerUps = {"magnet"};
+    play().start(s);
+    // Placed letters, power-ups, trophies and tickets start their screens at once; coins wait for a touch.
+    started().clear();
+    ObjectId letter = play().addPickup(Kind::Letter, 4, 2.5, "K");
+    ObjectId coin = play().addPickup(Kind::Coin, 9, 5.5);
+    ASSERT_EQ(started().size(), 1u);
+    EXPECT_EQ(started()[0].module, "KapwinPickup");
+    EXPECT_EQ(started()[0].pickup, letter);
+    for (int i = 0; i < 600 && play().phase() != Phase::Tally; ++i) {
+        if (play().phase() == Phase::Pitch && play().phaseTime() + kDt / 2 >= play().pitchArrival()) play().swing();
+        h.runFrames(1);
+    }
+    // The magnet touched the coin first: CoinMag, with the ball as the attracting object, once.
+    int coinMags = 0;
+    for (const Started& st : started()) {
+        if (st.pickup != coin) continue;
+        EXPECT_EQ(st.module, "CoinMag");
+        EXPECT_EQ(st.attracting, play().ball());
+        ++coinMags;
+    }
+    EXPECT_EQ(coinMags, 1);
+    // Nothing counts until a screen reports it, and a report counts once.
+    EXPECT_EQ(play().coinsCollected(), 0);
+    EXPECT_TRUE(h.host.getLettersCollected().empty());
+    EXPECT_TRUE(scene().alive(letter));
+    h.host.sendPickupCollected("Coin", coin);
+    h.host.sendPickupCollected("Coin", coin);
+    h.host.sendPickupCollected("KapwinPickup", letter);
+    EXPECT_EQ(play().coinsCollected(), 1);
+    EXPECT_EQ(h.host.getGoldCoinsEarned(), 1);
+    EXPECT_EQ(h.host.getLettersCollected(), std::vector<std::string>{"K"});
+}
+
+TEST_F(PlayTest, TheTallyAddsTheDistanceAndEachBonusOnceAndHoldsPlayUntilItIsDone) {
+    // A tally screen that asks for everything twice and says play may go on only when told.
+    static int tallies = 0;
+    tallies = 0;
+    h.runtime.modules.add("Homerun", [](Args) -> Task {
+        ++tallies;
+        for (int twice = 0; twice < 2; ++twice) {
+            game().addDistanceToScore();
+            for (size_t i = 0; i < game().getBonuses().size(); ++i) game().applyBonus(int(i));
+            game().applyBonus(-1);  // no such bonuses
+            game().applyBonus(int(game().getBonuses().size()));
+        }
+        co_return;
+    });
+    PlayService::Setup s;
+    s.seed = 5;
+    play().start(s);
+    for (int i = 0; i < 600 && play().phase() != Phase::Tally; ++i) {
+        if (play().phase() == Phase::Pitch && play().phaseTime() + kDt / 2 >= play().pitchArrival()) play().swing();
+        h.runFrames(1);
+    }
+    ASSERT_EQ(play().phase(), Phase::Tally);
+    EXPECT_EQ(tallies, 1);
+    const double feet = h.host.getFinalDistance();
+    ASSERT_GT(feet, 0);
+    const bool homeRun = h.host.getDistanceFromTarget() < 0;
+    EXPECT_EQ(h.host.numConsecutiveHomeRuns(), homeRun ? 1 : 0);
+    // Perfect timing earns its bonus; the swing's score is its distance (doubled for a home run) and bonuses.
+    const auto bonuses = h.host.getBonuses();
+    EXPECT_NE(std::find(bonuses.begin(), bonuses.end(), "bonus_perfect"), bonuses.end());
+    EXPECT_GE(h.host.getRoundScore(), std::floor(feet) * (homeRun ? 2 : 1) + 250);
+    EXPECT_EQ(h.host.getScore(true), h.host.getRoundScore());
+    const double score = h.host.getScore(true);
+    h.runSeconds(2);
+    EXPECT_EQ(play().phase(), Phase::Tally) << "held until the tally says play may go on";
+    EXPECT_EQ(h.host.getScore(true), score);
+    h.host.sendContinueGame();
+    h.runFrames(2);
+    EXPECT_EQ(play().pitch(), 2);
+    EXPECT_FALSE(h.find("HomerunRoot"));
+}
+
+TEST_F(PlayTest, ATapOnTheFieldSwingsAndTheCameraAndTheFastStepFollowALongFlight) {
+    static int labels = 0;
+    labels = 0;
+    h.runtime.modules.add("FastForwardMessage", [](Args) -> Task {
+        ++labels;
+        co_return;
+    });
+    PlayService::Setup s;
+    s.seed = 2;
+    s.stats = {100, 100, 100};
+    s.targetFeet = 400;
+    play().start(s);
+    while (play().phase() != Phase::Pitch || play().phaseTime() + 1.5 * kDt < play().pitchArrival()) h.runFrames(1);
+    h.tapAt(240, 160);  // through the touch router, like a finger
+    ASSERT_EQ(play().phase(), Phase::Flight);
+    double last = 0;
+    bool faster = false;
+    for (int i = 0; i < 1200 && play().phase() == Phase::Flight; ++i) {
+        h.runFrames(1);
+        if (play().phase() != Phase::Flight) break;
+        const Vec2 ball = h.screenPos(play().ball());
+        EXPECT_TRUE(ball.x >= 0 && ball.x < 480 && ball.y >= 0 && ball.y < 320) << "frame " << i << " at " << ball.x << "," << ball.y;
+        const double step = play().flightTime() - last;
+        last = play().flightTime();
+        if (last > PlayService::kFastForwardAfter + 0.1) {
+            EXPECT_NEAR(step, PlayService::kFastForwardRate * kDt, 1e-9);
+            faster = true;
+        }
+    }
+    EXPECT_TRUE(faster) << "a strong, square hit flies longer than the fast-forward takes to begin";
+    EXPECT_EQ(labels, 1);
+    EXPECT_GT(h.host.getFinalDistance(), 300);
+}
+
+TEST_F(PlayTest, VenuesGiveTheirTargetDistanceAndBadOnesAreLeftOut) {
+    const auto dir = std::filesystem::temp_directory_path() / ("kap_play_venues_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const auto file = (dir / "venues.tsv").string();
+    std::ofstream(file) << "0\tN\tD\tvenue_0\t1\t2\t0\t0\tstart\n"         // no target: 300
+                        << "1\tN\tD\tvenue_1\t1\t2\t0\t0\tstart\t420.5\n"
+                        << "2\tN\tD\tvenue_2\t1\t2\t0\t0\tstart\t20\n"      // far too short
+                        << "3\tN\tD\tvenue_3\t1\t2\t0\t0\tstart\tfar\n";
+    Console console;
+    auto venues = loadVenueTable(file, console);
+    std::filesystem::remove_all(dir);
+    ASSERT_EQ(venues.size(), 2u);
+    EXPECT_EQ(venues[0].targetFeet, 300);
+    EXPECT_EQ(venues[1].targetFeet, 420.5);
+    EXPECT_TRUE(printed(console, "target distance '20'"));
+    EXPECT_TRUE(printed(console, "target distance 'far'"));
+    // The shipped venues' fences grow farther as the map goes on.
+    for (size_t i = 1; i < h.host.venueTable().size(); ++i)
+        EXPECT_GT(h.host.venueTable()[i].targetFeet, h.host.venueTable()[i - 1].targetFeet);
+}
+
+TEST_F(PlayTest, TheRoundTakesTheVenueAndThePlayerAsTheyAreAtItsStart) {
+    h.host.setCurrentVenue(3);
+    ASSERT_TRUE(h.host.profile().setSetting("fatigue", "1") == ProfileStore::Write::Done);
+    h.host.setSelectedCharacter(1);
+    h.host.startKapwinDada();
+    const PlayService::Setup& s = play().setup();
+    EXPECT_EQ(s.venueId, 3);
+    EXPECT_EQ(s.targetFeet, 340);
+    EXPECT_EQ(s.character, 1);
+    // Fully tired: half of each of a new player's stats.
+    EXPECT_DOUBLE_EQ(s.stats.power, h.host.playerTotalPower() / 2);
+    EXPECT_DOUBLE_EQ(s.stats.contact, h.host.playerTotalContact() / 2);
+    EXPECT_DOUBLE_EQ(s.stats.vision, h.host.playerTotalVision() / 2);
+    // Each round gets a seed of its own.
+    const uint64_t seed = s.seed;
+    h.host.restartGame();
+    EXPECT_NE(play().setup().seed, seed);
+}
+
+TEST_F(PlayTest, QuittingEndsTheRoundAndItsView) {
+    h.host.startKapwinDada();
+    h.runSeconds(1);
+    ASSERT_TRUE(h.find("PlayWorld"));
+    h.host.restartGame();
+    EXPECT_TRUE(play().running());
+    EXPECT_EQ(play().pitch(), 1);
+    h.host.quitGame("main_menu");
+    EXPECT_FALSE(play().running());
+    EXPECT_FALSE(h.find("PlayWorld"));
+    h.runSeconds(1);  // nothing of the round is left to run
+}
+
+}  // namespace
+}  // namespace kap::test
