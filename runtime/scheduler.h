@@ -222,7 +222,7 @@ struct TaskRoot {
 
 /// The state of a suspended task; lives in the awaiter, inside the coroutine frame.
 struct WaitRecord {
-    static constexpr int kInline = 2;
+    static constexpr uint32_t kInline = 2;
     struct More {
         WaitEntry entry;
         bool detached;
@@ -235,24 +235,45 @@ struct WaitRecord {
     bool registered = false;
     bool skip = false;  // nothing to wait for: the awaiter continues at once
     uint8_t inlineDetached = 0;  // a bit per inline entry whose receiver went: it can never fire
-    WaitEntry inlineEntries[kInline];
-    // Every suspended task carries its record in its frame: the overflow list costs a pointer until used.
-    std::unique_ptr<std::vector<More>> moreEntries;
+    // Every suspended task carries its record in its frame: a set of more than two entries moves to
+    // the heap, all of it, and the pointer takes the inline entries' place.
+    union {
+        WaitEntry inlineEntries[kInline];
+        std::vector<More>* heap;
+    };
 
-    WaitEntry& entry(uint32_t i) { return i < kInline ? inlineEntries[i] : (*moreEntries)[i - kInline].entry; }
+    WaitRecord() : inlineEntries{} {}
+    WaitRecord(WaitRecord&& o) noexcept : count(o.count), skip(o.skip) {
+        if (count > kInline) {
+            heap = std::exchange(o.heap, nullptr);
+            o.count = 0;
+        } else {
+            for (uint32_t i = 0; i < kInline; ++i) ::new (&inlineEntries[i]) WaitEntry(o.inlineEntries[i]);
+        }
+    }
+    WaitRecord& operator=(WaitRecord&&) = delete;
+    ~WaitRecord() {
+        if (count > kInline) delete heap;
+    }
+
+    WaitEntry& entry(uint32_t i) { return count > kInline ? (*heap)[i].entry : inlineEntries[i]; }
     const WaitEntry& entry(uint32_t i) const { return const_cast<WaitRecord*>(this)->entry(i); }
-    bool detached(uint32_t i) const { return i < kInline ? (inlineDetached >> i) & 1 : (*moreEntries)[i - kInline].detached; }
+    bool detached(uint32_t i) const { return count > kInline ? (*heap)[i].detached : (inlineDetached >> i) & 1; }
     void setDetached(uint32_t i, bool d) {
-        if (i >= kInline) return void((*moreEntries)[i - kInline].detached = d);
+        if (count > kInline) return void((*heap)[i].detached = d);
         inlineDetached = uint8_t(d ? inlineDetached | (1u << i) : inlineDetached & ~(1u << i));
     }
+    // Only before the wait is registered.
     void add(const WaitEntry& e) {
         if (count < kInline) {
-            inlineEntries[count] = e;
-        } else {
-            if (!moreEntries) moreEntries = std::make_unique<std::vector<More>>();
-            moreEntries->push_back({e, false});
+            inlineEntries[count++] = e;
+            return;
         }
+        if (count == kInline) {
+            auto* all = new std::vector<More>{{inlineEntries[0], false}, {inlineEntries[1], false}};
+            heap = all;
+        }
+        heap->push_back({e, false});
         ++count;
     }
 };
