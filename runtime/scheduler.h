@@ -2,7 +2,7 @@
 // Cooperative scheduler: tasks, the waits they suspend on, and the dispatch of messages to them.
 //
 // A task suspends on a wait set (a WaitRecord in its coroutine frame), each entry a (receiver, message
-// type, handler). Registering the wait copies each entry's handler into the ListenerList of its
+// type, handler). Registering the wait copies each entry's handler into the listener list of its
 // (receiver, type); there is exactly one such list per pair while it has listeners. A handler that
 // returns true *fires* the record: it joins the ready queue and its task is resumed by `runReady`, once,
 // in firing order. Resuming unregisters the whole wait (removes its listeners) first.
@@ -58,7 +58,6 @@ struct Listener;
 class Handler {
 public:
     struct Ops {
-        bool (*call)(const void* captures, const void* msg);
         /// Calls the live listeners of ls[0, n) while they share this handler type; stops after a call
         /// that ended its wait (`ended`) or registered a wait (`regs` moved). Returns how many it passed.
         uint32_t (*run)(Listener* ls, uint32_t n, const void* msg, const uint64_t& regs, bool& ended);
@@ -76,63 +75,40 @@ public:
                       "a handler captures at most two pointers: keep the rest in the screen");
         static_assert(std::is_invocable_v<const Fn&, const M&>,
                       "a handler is called as const with the message: bool(const Msg&) or void(const Msg&)");
-        Handler h;
+        Handler h = of(&kOps<M, Fn>);
         ::new (static_cast<void*>(h.buf_)) Fn(std::forward<F>(f));
-        h.ops_ = &kOps<M, Fn>;
         return h;
     }
     /// Any message of type M ends the wait.
     template <class M>
-    static Handler any() {
-        Handler h;
-        h.ops_ = &kOps<M, Any>;
-        return h;
-    }
+    static Handler any() { return of(&kOps<M, Any>); }
     /// A plain wait's completion, handed over by Actions with no delivery (see `endDirect`).
-    static Handler direct() {
-        Handler h;
-        h.ops_ = &kDirect;
-        return h;
-    }
+    static Handler direct() { return of(&kDirect); }
+    /// What a listener's handler becomes when it is removed during a pass: a run of its own, skipped.
+    static Handler removed() { return of(&kRemoved); }
+
     explicit operator bool() const { return ops_ != nullptr; }
-    bool operator()(const void* msg) const { return ops_->call(buf_, msg); }
-    void reset() { ops_ = nullptr; }
     const Ops* ops() const { return ops_; }
     MsgTypeId type() const { return ops_->type(); }
     bool isDirect() const { return ops_ == &kDirect; }
-    /// What a listener's handler becomes when it is removed during a pass: a run of its own, skipped.
-    static Handler removed() {
-        Handler h;
-        h.ops_ = &kRemoved;
-        return h;
-    }
 
 private:
     static constexpr size_t kInline = 16;
+    static Handler of(const Ops* ops) {
+        Handler h;
+        h.ops_ = ops;
+        return h;
+    }
     struct Any {
-        template <class M>
-        bool operator()(const M&) const {
-            return true;
-        }
+        bool operator()(const auto&) const { return true; }
     };
     template <class M, class Fn>
-    static bool invoke(const Fn& fn, const void* msg) {
-        if constexpr (std::is_void_v<std::invoke_result_t<const Fn&, const M&>>) {
-            fn(*static_cast<const M*>(msg));
-            return false;
-        } else {
-            return bool(fn(*static_cast<const M*>(msg)));
-        }
-    }
-    template <class M, class Fn>
     static uint32_t run(Listener* ls, uint32_t n, const void* msg, const uint64_t& regs, bool& ended);
-    template <class M, class Fn>
-    static constexpr Ops kOps = {
-        [](const void* b, const void* m) { return invoke<M>(*std::launder(static_cast<const Fn*>(b)), m); },
-        &run<M, Fn>, &msgTypeId<M>};
-    static constexpr Ops kDirect = {nullptr, nullptr, nullptr};
     static uint32_t skipRemoved(Listener* ls, uint32_t n, const void*, const uint64_t&, bool&);
-    static constexpr Ops kRemoved = {nullptr, &skipRemoved, nullptr};
+    template <class M, class Fn>
+    static constexpr Ops kOps = {&run<M, Fn>, &msgTypeId<M>};
+    static constexpr Ops kDirect = {nullptr, nullptr};
+    static constexpr Ops kRemoved = {&skipRemoved, nullptr};
 
     const Ops* ops_ = nullptr;
     alignas(void*) unsigned char buf_[kInline]{};
@@ -158,7 +134,13 @@ uint32_t Handler::run(Listener* ls, uint32_t n, const void* msg, const uint64_t&
         if (l->handler.ops_ != &kOps<M, Fn>) return uint32_t(l - ls);
         // A copy: the handler may grow the list that holds it (by starting tasks).
         const Fn fn = *std::launder(reinterpret_cast<const Fn*>(l->handler.buf_));
-        if (invoke<M>(fn, msg)) {
+        bool ends = false;
+        if constexpr (std::is_void_v<std::invoke_result_t<const Fn&, const M&>>) {
+            fn(*static_cast<const M*>(msg));
+        } else {
+            ends = bool(fn(*static_cast<const M*>(msg)));
+        }
+        if (ends) {
             ended = true;
             return uint32_t(l - ls) + 1;
         }
@@ -339,12 +321,11 @@ public:
 private:
     struct ListMeta {
         uint32_t receiver;     // index of the receiver (object slot, action slot, global number)
-        uint32_t gen : 30;     // of the receiver: a slot's list belongs to one generation at a time
+        uint32_t gen : 31;     // of the receiver: a slot's list belongs to one generation at a time
         uint32_t dirty : 1;    // listed in dirty_, to be tidied when the pass ends
-        uint32_t pending : 1;  // begun during a pass: in `pending`, joins the order when it ends
         uint32_t more;         // 1 + index in moreLists_ of the listeners after the first, or 0
     };
-    struct Part {
+    struct Part {  // a list's first listener and its ListMeta, at the same position
         std::vector<Listener> firsts;
         std::vector<ListMeta> meta;
     };
@@ -425,10 +406,9 @@ public:
         return a;
     }
     /// A wait on a plain wait that nothing else knows of: it is ended by `endDirect`, with no listener.
-    WaitAwaiter waitDirect(Receiver action, MsgTypeId completed) {
+    WaitAwaiter waitDirect(Receiver action) {
         WaitAwaiter a{this};
         a.rec.add({action, Handler::direct()});
-        (void)completed;
         return a;
     }
     WaitAwaiter waitList(std::vector<WaitEntry> entries) {
@@ -443,9 +423,7 @@ public:
 class BoundTasks {
 public:
     explicit BoundTasks(Scheduler& sched) : sched_(sched) {}
-    ~BoundTasks() {
-        for (uint64_t id : ids_) sched_.cancel(id);
-    }
+    ~BoundTasks() { for (uint64_t id : ids_) sched_.cancel(id); }
     BoundTasks(const BoundTasks&) = delete;
     BoundTasks& operator=(const BoundTasks&) = delete;
     void spawn(Task task) {
