@@ -16,8 +16,8 @@ void push(V& v, const typename V::value_type& x) {
 }
 // Makes v[index] valid, new places holding `fill`.
 template <class V>
-void cover(V& v, size_t index, const typename V::value_type& fill) {
-    if (index < v.size()) return;
+inline void cover(V& v, size_t index, const typename V::value_type& fill) {
+    if (index < v.size()) [[likely]] return;
     if (index >= v.capacity()) v.reserve(std::max(index + 1, v.capacity() + v.capacity() / 4 + 16));
     v.resize(index + 1, fill);
 }
