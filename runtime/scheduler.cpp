@@ -69,11 +69,9 @@ uint64_t Scheduler::spawn(Task task) {
     TaskRoot* prev = std::exchange(running_, root);
     handle.resume();
     running_ = prev;
-    if (handle.done()) {
-        destroyRoot(root);
-        return 0;
-    }
-    return id;
+    if (!handle.done()) return id;
+    destroyRoot(root);
+    return 0;
 }
 
 bool Scheduler::cancel(uint64_t taskId) {
@@ -117,8 +115,7 @@ void Scheduler::runReady() {
 void Scheduler::reclaim() {
     // By id: destroying one frame may end others (an owner's bound tasks) and doom more.
     while (!doomed_.empty()) {
-        std::vector<uint64_t> ids;
-        ids.swap(doomed_);
+        std::vector<uint64_t> ids = std::exchange(doomed_, {});
         ++passDepth_;  // one tidying of each list, as in shutdown
         for (uint64_t id : ids) {
             TaskRoot* root = findRoot(id);
@@ -205,14 +202,9 @@ bool Scheduler::endDirect(uint32_t actionIndex, bool completed) {
     if (actionIndex >= directWaits_.size()) return false;
     WaitRecord* rec = std::exchange(directWaits_[actionIndex], nullptr);
     if (!rec) return false;
-    if (completed) {
-        fire(rec);
-    } else {
-        for (uint32_t i = 0; i < rec->count; ++i) {
-            const WaitEntry& e = rec->entry(i);
-            if (e.direct() && e.receiver.index() == actionIndex) detach(rec, e.receiver, 0, true);
-        }
-    }
+    if (completed) return fire(rec), true;
+    for (uint32_t i = 0; i < rec->count; ++i)
+        if (rec->entry(i).direct() && rec->entry(i).receiver.index() == actionIndex) detach(rec, rec->entry(i).receiver, 0, true);
     return true;
 }
 
@@ -324,16 +316,11 @@ void Scheduler::tidy(ListRef list) {
     const ListMeta meta = m;
     Part& p = list.part();
     const uint32_t at = list.at & ~kPending, last = uint32_t(p.firsts.size()) - 1;
-    if (at != last) {
-        p.firsts[at] = p.firsts[last];
-        p.meta[at] = p.meta[last];
-        t.where[p.meta[at].receiver] = list.at;
-    }
+    if (at != last) p.firsts[at] = p.firsts[last], p.meta[at] = p.meta[last], t.where[p.meta[at].receiver] = list.at;
     p.firsts.pop_back();
     p.meta.pop_back();
-    t.where[meta.receiver] = kNone;
+    t.where[meta.receiver] = first.rec ? uint32_t(t.main.firsts.size()) : kNone;
     if (!first.rec) return;
-    t.where[meta.receiver] = uint32_t(t.main.firsts.size());
     push(t.main.firsts, first);
     push(t.main.meta, meta);
     t.withMore += meta.more != 0;
@@ -342,10 +329,8 @@ void Scheduler::tidy(ListRef list) {
 void Scheduler::endPass() {
     if (--passDepth_ > 0) return;
     // By receiver: tidying moves lists, and no receiver changes list outside a pass.
-    for (size_t i = 0; i < dirty_.size(); ++i) {
-        auto [t, receiver] = dirty_[i];
+    for (auto [t, receiver] : dirty_)
         if (t->where[receiver] != kNone) tidy({t, t->where[receiver]});
-    }
     dirty_.clear();
 }
 
@@ -359,9 +344,7 @@ void Scheduler::callRun(At at, uint32_t n, const void* msg) {
         Listener* ls = at(i);
         bool ended = false;
         i += ls->handler.ops()->run(ls, n - i, msg, registrations_, ended);
-        if (ended) {
-            if (WaitRecord* rec = at(i - 1)->rec) fire(rec);
-        }
+        if (ended && at(i - 1)->rec) fire(at(i - 1)->rec);
     }
 }
 

@@ -7,10 +7,9 @@
 // returns true *fires* the record: it joins the ready queue and its task is resumed by `runReady`, once,
 // in firing order. Resuming unregisters the whole wait (removes its listeners) first.
 //
-// Lists live in a Table per (receiver kind, message type): a dense array of each list's first listener
-// (what a broadcast walks), its ListMeta (receiver, generation, overflow list) and `where`, from
-// receiver index to list. A table's order is the order its lists began; a list that empties is
-// replaced by the table's last one.
+// Lists live in a Table per (receiver kind, message type): dense arrays of each list's first listener
+// (what a broadcast walks) and ListMeta (receiver, generation, overflow), and `where`, from receiver
+// index to list. A table's order is the order its lists began; an emptied list's place goes to the last.
 //
 // Passes: any delivery is a pass (passes nest when a handler sends). During a pass nothing moves: a
 // removed listener is only marked (rec null), a list begun during the pass waits in `pending` (a
@@ -26,9 +25,9 @@
 // Handlers run through `Handler::Ops::run`, which calls every consecutive listener of the same handler
 // type in one loop with the handler inlined; it stops early when a handler ends its wait or registers.
 //
-// A task whose every entry is detached (its receiver is gone) can never resume: it is reclaimed (its
-// frame destroyed) at the frame's end. A plain wait nobody else hears (`sleepFor` with no object) has no
-// listener: Actions ends it through `endDirect`.
+// A task whose every entry is detached (its receiver is gone) can never resume: `reclaim` destroys it
+// at the frame's end. A plain wait nobody else hears (`sleepFor` with no object) has no listener:
+// Actions ends it through `endDirect`.
 #include <cassert>
 #include <cstdint>
 #include <deque>
@@ -87,7 +86,6 @@ public:
     /// What a listener's handler becomes when it is removed during a pass: a run of its own, skipped.
     static Handler removed() { return of(&kRemoved); }
 
-    explicit operator bool() const { return ops_ != nullptr; }
     const Ops* ops() const { return ops_; }
     MsgTypeId type() const { return ops_->type(); }
     bool isDirect() const { return ops_ == &kDirect; }
@@ -99,9 +97,7 @@ private:
         h.ops_ = ops;
         return h;
     }
-    struct Any {
-        bool operator()(const auto&) const { return true; }
-    };
+    struct Any { bool operator()(const auto&) const { return true; } };
     template <class M, class Fn>
     static uint32_t run(Listener* ls, uint32_t n, const void* msg, const uint64_t& regs, bool& ended);
     static uint32_t skipRemoved(Listener* ls, uint32_t n, const void*, const uint64_t&, bool&);
@@ -171,13 +167,8 @@ WaitEntry on(Receiver r, F&& f) {
 }
 
 namespace detail {
-template <class Method>
-struct MethodTraits;
-template <class T, class R, class M>
-struct MethodTraits<R (T::*)(const M&)> {
-    using Object = T;
-    using Message = M;
-};
+template <class Method> struct MethodTraits;
+template <class T, class R, class M> struct MethodTraits<R (T::*)(const M&)> { using Object = T; using Message = M; };
 }  // namespace detail
 
 /// Builds an entry that calls `obj->*Method` with the message: `on<&VenueSelect::onKill>(r, this)`.
@@ -205,10 +196,7 @@ struct TaskRoot {
 /// The state of a suspended task; lives in the awaiter, inside the coroutine frame.
 struct WaitRecord {
     static constexpr uint32_t kInline = 2;
-    struct More {
-        WaitEntry entry;
-        bool detached;
-    };
+    struct More { WaitEntry entry; bool detached; };
     // What every wait's start and end read comes first, with the first entry: one cache line.
     std::coroutine_handle<> handle;
     TaskRoot* root = nullptr;
@@ -234,9 +222,7 @@ struct WaitRecord {
         }
     }
     WaitRecord& operator=(WaitRecord&&) = delete;
-    ~WaitRecord() {
-        if (count > kInline) delete heap;
-    }
+    ~WaitRecord() { if (count > kInline) delete heap; }
 
     WaitEntry& entry(uint32_t i) { return count > kInline ? (*heap)[i].entry : inlineEntries[i]; }
     const WaitEntry& entry(uint32_t i) const { return const_cast<WaitRecord*>(this)->entry(i); }
@@ -247,14 +233,8 @@ struct WaitRecord {
     }
     // Only before the wait is registered.
     void add(const WaitEntry& e) {
-        if (count < kInline) {
-            inlineEntries[count++] = e;
-            return;
-        }
-        if (count == kInline) {
-            auto* all = new std::vector<More>{{inlineEntries[0], false}, {inlineEntries[1], false}};
-            heap = all;
-        }
+        if (count < kInline) return void(inlineEntries[count++] = e);
+        if (count == kInline) heap = new std::vector<More>{{inlineEntries[0], false}, {inlineEntries[1], false}};
         heap->push_back({e, false});
         ++count;
     }
@@ -284,14 +264,10 @@ public:
     bool taskAlive(uint64_t taskId) const { return findRoot(taskId) != nullptr; }
 
     template <class M>
-    void send(Receiver r, const M& msg) {
-        deliver(r, msgTypeId<M>(), &msg);
-    }
+    void send(Receiver r, const M& msg) { deliver(r, msgTypeId<M>(), &msg); }
     /// Hands a message to every listener of its type on any scene object, in the table's order.
     template <class M>
-    void broadcastToObjects(const M& msg) {
-        broadcast(msgTypeId<M>(), &msg);
-    }
+    void broadcastToObjects(const M& msg) { broadcast(msgTypeId<M>(), &msg); }
     void deliver(Receiver r, MsgTypeId type, const void* msg);
     void broadcast(MsgTypeId type, const void* msg);
     /// Ends the action slot's direct wait, if any: fired when the action completed, else detached.
@@ -310,7 +286,6 @@ public:
     size_t liveTaskCount() const { return liveTasks_; }
     size_t waitingCount() const { return waitingCount_; }
     size_t listenerCount(Receiver r, MsgTypeId type) const;
-    bool inTask() const { return running_ != nullptr; }
     /// The first broken invariant of the header comment, or empty; outside any pass only.
     std::string checkInvariants() const;
 
