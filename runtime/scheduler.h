@@ -12,7 +12,7 @@
 // index to list. A table's order is the order its lists began; an emptied list's place goes to the last.
 //
 // Passes: any delivery is a pass (passes nest when a handler sends). During a pass nothing moves: a
-// removed listener is only marked (rec null), a list begun during the pass waits in `pending` (a
+// removed listener is only marked (`Listener::remove`), a list begun during the pass waits in `pending` (a
 // broadcast does not see it; a delivery to its receiver does), and each list is counted when its
 // delivery starts, so a listener added to it afterwards is heard from its next delivery on. When the
 // outermost pass ends, the lists marked dirty are tidied in the order they were marked. Invariants
