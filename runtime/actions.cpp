@@ -81,6 +81,7 @@ void Actions::toWheel(int64_t bucket, const Due& d) {
         nodes_.emplace_back();
     }
     nodes_[n] = {d, kNil};
+    ++onWheel_;
     Bucket& b = wheel_[size_t(bucket) % kWheel];
     (b.tail == kNil ? b.head : nodes_[b.tail].next) = n;
     b.tail = n;
@@ -221,7 +222,7 @@ void Actions::advance(double dt) {
     // every wait due by `limit` sits in a bucket up to `last` (or in the far heap).
     const double limit = now_ + kEpsilon;
     const int64_t last = bucketOf(limit);
-    const int64_t stop = std::min(last, cursor_ + int64_t(kWheel) - 1);
+    const int64_t stop = onWheel_ ? std::min(last, cursor_ + int64_t(kWheel) - 1) : cursor_ - 1;
     for (int64_t b = cursor_; b <= stop; ++b) {
         Bucket& bucket = wheel_[size_t(b) % kWheel];
         uint32_t* link = &bucket.head;
@@ -231,6 +232,7 @@ void Actions::advance(double dt) {
             uint32_t next = node.next;
             if (node.due.at <= limit) {
                 due_.push_back(node.due);
+                --onWheel_;
                 *link = next;
                 node.next = freeNodes_;
                 freeNodes_ = n;

@@ -91,6 +91,7 @@ private:
     std::vector<Bucket> wheel_ = std::vector<Bucket>(kWheel);
     std::vector<Node> nodes_;
     uint32_t freeNodes_ = kNil;
+    size_t onWheel_ = 0;  // waits in its buckets: with none, a frame looks at none
     std::vector<Due> far_;      // min-heap by due time of waits beyond the wheel
     std::vector<Due> due_;      // the waits falling due in the frame being advanced, sorted
     std::vector<Due> late_;     // min-heap of those started meanwhile and due already
