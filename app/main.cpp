@@ -1,6 +1,7 @@
 // kapwin: the game's screens in a window, or headless: a scripted run with screenshots, or the tour.
 #include <SDL.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -188,7 +189,7 @@ int runWindow(const Options& o, SessionConfig config) {
         };
         while (running) {
             SDL_Event e;
-            int wait = int((kDt - owed) * 1000.0);  // until the next step is due
+            int wait = int(std::ceil((kDt - owed) * 1000.0));  // until the next step is due
             if (wait > 0 && SDL_WaitEventTimeout(&e, wait)) handle(e);
             while (running && SDL_PollEvent(&e)) handle(e);
             if (!running) break;

@@ -66,9 +66,25 @@ ActionId Actions::start(ObjectId obj, Prop prop, float d1, float d2, double dura
 }
 
 int64_t Actions::bucketOf(double at) {
-    double b = at * 60.0;
+    double b = at * kBucketsPerSecond;
     if (b < 0) return int64_t(std::floor(b));  // truncation is the floor for the others
     return b < 1e15 ? int64_t(b) : int64_t(1e15);  // "forever" waits stay in the far heap
+}
+
+void Actions::toWheel(int64_t bucket, const Due& d) {
+    uint32_t n = freeNodes_;
+    if (n != kNil) {
+        freeNodes_ = nodes_[n].next;
+    } else {
+        if (nodes_.size() == nodes_.capacity()) nodes_.reserve(nodes_.capacity() + nodes_.capacity() / 4 + 64);
+        n = uint32_t(nodes_.size());
+        nodes_.emplace_back();
+    }
+    nodes_[n] = {d, kNil};
+    ++onWheel_;
+    Bucket& b = wheel_[size_t(bucket) % kWheel];
+    (b.tail == kNil ? b.head : nodes_[b.tail].next) = n;
+    b.tail = n;
 }
 
 void Actions::schedule(const Due& d) {
@@ -81,7 +97,7 @@ void Actions::schedule(const Due& d) {
     // Earlier buckets were already emptied; the cursor's bucket is looked at again next frame.
     int64_t b = std::max(bucketOf(d.at), cursor_);
     if (b - cursor_ < int64_t(kWheel)) {
-        wheel_[size_t(b) % kWheel].push_back(d);
+        toWheel(b, d);
     } else {
         far_.push_back(d);
         std::push_heap(far_.begin(), far_.end(), std::greater<>());
@@ -164,24 +180,11 @@ void Actions::snap(Slot& s) {
     }
 }
 
-// Orders the frame's due waits by due time, then start order. Counting them into as many equal spans
-// of the times they cover (a later time never gets an earlier span) leaves out of place only waits of
-// one span, which came from one bucket in start order; an insertion sort, which is exact, settles those.
+// Orders the frame's due waits by due time, then start order. They come bucket by bucket, each in the
+// order its waits were scheduled: an insertion sort settles the few out of place.
 void Actions::orderDue() {
-    const size_t n = due_.size();
-    if (n > 16) {
-        auto [lo, hi] = std::minmax_element(due_.begin(), due_.end(), [](const Due& a, const Due& b) { return a.at < b.at; });
-        const double from = lo->at, scale = double(n - 1) / (hi->at - from);
-        if (hi->at > from && std::isfinite(scale)) {
-            spans_.assign(n + 1, 0);
-            for (const Due& d : due_) ++spans_[size_t((d.at - from) * scale) + 1];
-            for (size_t i = 1; i <= n; ++i) spans_[i] += spans_[i - 1];
-            sorted_.resize(n);
-            for (const Due& d : due_) sorted_[spans_[size_t((d.at - from) * scale)]++] = d;
-            due_.swap(sorted_);
-        }
-    }
-    for (size_t i = 1; i < n; ++i) {
+    for (size_t i = 1; i < due_.size(); ++i) {
+        if (!(due_[i - 1] > due_[i])) continue;
         Due d = due_[i];
         size_t j = i;
         for (; j > 0 && due_[j - 1] > d; --j) due_[j] = due_[j - 1];
@@ -219,18 +222,26 @@ void Actions::advance(double dt) {
     // every wait due by `limit` sits in a bucket up to `last` (or in the far heap).
     const double limit = now_ + kEpsilon;
     const int64_t last = bucketOf(limit);
-    const int64_t stop = std::min(last, cursor_ + int64_t(kWheel) - 1);
+    const int64_t stop = onWheel_ ? std::min(last, cursor_ + int64_t(kWheel) - 1) : cursor_ - 1;
     for (int64_t b = cursor_; b <= stop; ++b) {
-        auto& bucket = wheel_[size_t(b) % kWheel];
-        size_t kept = 0;
-        for (const Due& d : bucket) {
-            if (d.at <= limit) {
-                due_.push_back(d);
+        Bucket& bucket = wheel_[size_t(b) % kWheel];
+        uint32_t* link = &bucket.head;
+        bucket.tail = kNil;
+        for (uint32_t n = bucket.head; n != kNil;) {
+            Node& node = nodes_[n];
+            uint32_t next = node.next;
+            if (node.due.at <= limit) {
+                due_.push_back(node.due);
+                --onWheel_;
+                *link = next;
+                node.next = freeNodes_;
+                freeNodes_ = n;
             } else {
-                bucket[kept++] = d;
+                link = &node.next;
+                bucket.tail = n;
             }
+            n = next;
         }
-        bucket.resize(kept);
     }
     while (!far_.empty() && far_.front().at <= limit) {
         std::pop_heap(far_.begin(), far_.end(), std::greater<>());
@@ -243,7 +254,7 @@ void Actions::advance(double dt) {
         std::pop_heap(far_.begin(), far_.end(), std::greater<>());
         Due d = far_.back();
         far_.pop_back();
-        wheel_[size_t(std::max(bucketOf(d.at), cursor_)) % kWheel].push_back(d);
+        toWheel(std::max(bucketOf(d.at), cursor_), d);
     }
     orderDue();
     dueLimit_ = limit;

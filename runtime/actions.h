@@ -71,16 +71,30 @@ private:
     std::vector<Slot> slots_;
     std::vector<uint32_t> free_;
     std::vector<std::pair<uint32_t, uint32_t>> tweens_;  // (slot, gen) being interpolated, in start order
-    // Plain waits on a wheel of 1/60 s buckets (about four seconds ahead; later ones wait in a heap
+    // Plain waits on a wheel of 1/600 s buckets (about seven seconds ahead; later ones wait in a heap
     // until they come within reach): a frame looks only at the buckets it passed, and orders only the
-    // waits that fell due, by due time and then start order.
-    static constexpr size_t kWheel = 256;
-    std::vector<std::vector<Due>> wheel_ = std::vector<std::vector<Due>>(kWheel);
+    // waits that fell due, by due time and then start order. The buckets are fine enough that their
+    // waits, taken in bucket order, are nearly in that order already.
+    static constexpr size_t kWheel = 4096;
+    static constexpr double kBucketsPerSecond = 600;
+    // A bucket is a list of nodes in one pool, in the order they were scheduled: no bucket of its own
+    // grows, and a node freed by one frame's waits serves the next ones started.
+    struct Node {
+        Due due;
+        uint32_t next;
+    };
+    struct Bucket {
+        uint32_t head = kNil, tail = kNil;
+    };
+    static constexpr uint32_t kNil = ~0u;
+    void toWheel(int64_t bucket, const Due& d);
+    std::vector<Bucket> wheel_ = std::vector<Bucket>(kWheel);
+    std::vector<Node> nodes_;
+    uint32_t freeNodes_ = kNil;
+    size_t onWheel_ = 0;  // waits in its buckets: with none, a frame looks at none
     std::vector<Due> far_;      // min-heap by due time of waits beyond the wheel
     std::vector<Due> due_;      // the waits falling due in the frame being advanced, sorted
     std::vector<Due> late_;     // min-heap of those started meanwhile and due already
-    std::vector<Due> sorted_;   // scratch of orderDue
-    std::vector<uint32_t> spans_;
     int64_t cursor_ = 0;        // every bucket before it is empty
     double dueLimit_ = -1;      // while advancing: waits due by then go straight to due_
     double now_ = 0;

@@ -130,7 +130,7 @@ Scheduler::WaitAwaiter sleepFor(double seconds, ObjectId obj) {
     // Nobody else knows this wait: Actions hands its end straight to the waiting task.
     auto& r = rt();
     ActionId action = r.actions.delay(seconds);
-    return r.sched.waitDirect(Receiver(action), msgTypeId<MsgActionCompleted>());
+    return r.sched.waitDirect(Receiver(action));
 }
 
 }  // namespace kap

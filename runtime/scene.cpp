@@ -18,6 +18,16 @@ std::optional<Layer> layerFromName(std::string_view name) {
 
 const char* layerName(Layer layer) { return kLayerNames[int(layer)]; }
 
+namespace {
+// The slot tables grow by a quarter rather than double: what sits unused at their end stays a small
+// share of a big scene.
+template <class V>
+void grow(V& v) {
+    if (v.size() == v.capacity()) v.reserve(v.capacity() + v.capacity() / 4 + 16);
+    v.emplace_back();
+}
+}  // namespace
+
 Scene::Scene(Assets& assets, TextEngine& text, Console& console) : assets_(assets), text_(text), console_(console) {}
 
 Scene::Object* Scene::get(ObjectId id) {
@@ -46,7 +56,7 @@ ObjectId Scene::create(std::string_view tag, ObjectId parent) {
         freeObjects_.pop_back();
     } else {
         index = uint32_t(objects_.size());
-        objects_.emplace_back();
+        grow(objects_);
     }
     Object& o = objects_[index];
     uint32_t gen = (o.gen + 1) & Receiver::kGenMask;
@@ -229,7 +239,7 @@ GraphicId Scene::newGraphic(ObjectId id, GraphicKind kind, const GraphicStyle& s
         freeGraphics_.pop_back();
     } else {
         index = uint32_t(graphics_.size());
-        graphics_.emplace_back();
+        grow(graphics_);
     }
     Graphic& g = graphics_[index];
     static uint32_t genCounter = 0;
@@ -375,7 +385,7 @@ ZoneId Scene::addZone(ObjectId id, float w, float h, int priority, Vec2 anchor) 
         freeZones_.pop_back();
     } else {
         index = uint32_t(zones_.size());
-        zones_.emplace_back();
+        grow(zones_);
     }
     Zone& z = zones_[index];
     static uint32_t genCounter = 0;

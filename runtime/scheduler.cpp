@@ -1,6 +1,7 @@
 #include "runtime/scheduler.h"
 
 #include <algorithm>
+#include <map>
 #include <tuple>
 
 namespace kap {
@@ -9,8 +10,16 @@ namespace {
 // Tables that grow with the number of objects, actions or tasks grow by a quarter rather than double:
 // what sits unused at the end is then a small share of what is used.
 template <class V>
-void makeRoom(V& v, size_t n) {
-    if (n > v.capacity()) v.reserve(std::max(n, v.capacity() + v.capacity() / 4 + 16));
+void push(V& v, const typename V::value_type& x) {
+    if (v.size() == v.capacity()) v.reserve(v.capacity() + v.capacity() / 4 + 16);
+    v.push_back(x);
+}
+// Makes v[index] valid, new places holding `fill`.
+template <class V>
+inline void cover(V& v, size_t index, const typename V::value_type& fill) {
+    if (index < v.size()) [[likely]] return;
+    if (index >= v.capacity()) v.reserve(std::max(index + 1, v.capacity() + v.capacity() / 4 + 16));
+    v.resize(index + 1, fill);
 }
 }  // namespace
 
@@ -60,11 +69,9 @@ uint64_t Scheduler::spawn(Task task) {
     TaskRoot* prev = std::exchange(running_, root);
     handle.resume();
     running_ = prev;
-    if (handle.done()) {
-        destroyRoot(root);
-        return 0;
-    }
-    return id;
+    if (!handle.done()) return id;
+    destroyRoot(root);
+    return 0;
 }
 
 bool Scheduler::cancel(uint64_t taskId) {
@@ -108,8 +115,7 @@ void Scheduler::runReady() {
 void Scheduler::reclaim() {
     // By id: destroying one frame may end others (an owner's bound tasks) and doom more.
     while (!doomed_.empty()) {
-        std::vector<uint64_t> ids;
-        ids.swap(doomed_);
+        std::vector<uint64_t> ids = std::exchange(doomed_, {});
         ++passDepth_;  // one tidying of each list, as in shutdown
         for (uint64_t id : ids) {
             TaskRoot* root = findRoot(id);
@@ -134,12 +140,8 @@ void Scheduler::registerWait(WaitRecord* rec) {
     if (rec->count == 1 && rec->inlineEntries[0].direct()) {
         // A plain wait (sleepFor), just started by the caller, so live.
         rec->inlineDetached = 0;
-        uint32_t index = rec->inlineEntries[0].receiver.index();
-        if (index >= directWaits_.size()) {
-            makeRoom(directWaits_, size_t(index) + 1);
-            directWaits_.resize(size_t(index) + 1);
-        }
-        directWaits_[index] = rec;
+        cover(directWaits_, rec->inlineEntries[0].receiver.index(), nullptr);
+        directWaits_[rec->inlineEntries[0].receiver.index()] = rec;
         return;
     }
     bool live = false;
@@ -147,11 +149,7 @@ void Scheduler::registerWait(WaitRecord* rec) {
         const WaitEntry& e = rec->entry(i);
         rec->setDetached(i, false);  // a wait set awaited again starts afresh
         if (e.direct()) {
-            // Just started by the caller, so live.
-            if (e.receiver.index() >= directWaits_.size()) {
-                makeRoom(directWaits_, size_t(e.receiver.index()) + 1);
-                directWaits_.resize(size_t(e.receiver.index()) + 1);
-            }
+            cover(directWaits_, e.receiver.index(), nullptr);  // just started by the caller, so live
             directWaits_[e.receiver.index()] = rec;
             live = true;
         } else if (e.receiver.kind() != Receiver::Kind::Global && isAlive_ && !isAlive_(e.receiver)) {
@@ -204,14 +202,9 @@ bool Scheduler::endDirect(uint32_t actionIndex, bool completed) {
     if (actionIndex >= directWaits_.size()) return false;
     WaitRecord* rec = std::exchange(directWaits_[actionIndex], nullptr);
     if (!rec) return false;
-    if (completed) {
-        fire(rec);
-    } else {
-        for (uint32_t i = 0; i < rec->count; ++i) {
-            const WaitEntry& e = rec->entry(i);
-            if (e.direct() && e.receiver.index() == actionIndex) detach(rec, e.receiver, 0, true);
-        }
-    }
+    if (completed) return fire(rec), true;
+    for (uint32_t i = 0; i < rec->count; ++i)
+        if (rec->entry(i).direct() && rec->entry(i).receiver.index() == actionIndex) detach(rec, rec->entry(i).receiver, 0, true);
     return true;
 }
 
@@ -237,10 +230,7 @@ Scheduler::ListRef Scheduler::find(Receiver r, MsgTypeId type) const {
 void Scheduler::addListener(Receiver r, MsgTypeId type, const Listener& l) {
     Table& t = *tableFor(r.kind(), type, true);
     const uint32_t index = r.index();
-    if (index >= t.where.size()) {
-        makeRoom(t.where, size_t(index) + 1);
-        t.where.resize(size_t(index) + 1, kNone);
-    }
+    cover(t.where, index, kNone);
     if (t.where[index] != kNone) {
         ListRef list{&t, t.where[index]};
         ListMeta& m = list.meta();
@@ -248,13 +238,10 @@ void Scheduler::addListener(Receiver r, MsgTypeId type, const Listener& l) {
         assert(m.gen == r.gen() || (passDepth_ > 0 && !list.first().rec));
         m.gen = r.gen() & Receiver::kGenMask;
         if (!m.more) {
-            if (freeMore_.empty()) {
-                moreLists_.emplace_back();
-                freeMore_.push_back(uint32_t(moreLists_.size()));
-            }
+            if (freeMore_.empty()) moreLists_.emplace_back(), freeMore_.push_back(uint32_t(moreLists_.size()));
             m.more = freeMore_.back();
             freeMore_.pop_back();
-            if (!m.pending) ++t.withMore;
+            t.withMore += !(list.at & kPending);
         }
         moreLists_[m.more - 1].push_back(l);
         return;
@@ -262,10 +249,8 @@ void Scheduler::addListener(Receiver r, MsgTypeId type, const Listener& l) {
     const bool pending = passDepth_ > 0;
     Part& p = pending ? t.pending : t.main;
     t.where[index] = uint32_t(p.firsts.size()) | (pending ? kPending : 0);
-    makeRoom(p.firsts, p.firsts.size() + 1);
-    makeRoom(p.meta, p.meta.size() + 1);
-    p.firsts.push_back(l);
-    p.meta.push_back({index, r.gen() & Receiver::kGenMask, 0, pending, 0});
+    push(p.firsts, l);
+    push(p.meta, {index, r.gen() & Receiver::kGenMask, 0, 0});
     if (pending) touched({&t, t.where[index]});
 }
 
@@ -312,6 +297,7 @@ void Scheduler::touched(ListRef list) {
 void Scheduler::tidy(ListRef list) {
     Table& t = *list.table;
     ListMeta& m = list.meta();
+    const bool pending = list.at & kPending;
     m.dirty = 0;
     if (auto* more = moreOf(m)) {
         std::erase_if(*more, [](const Listener& l) { return l.rec == nullptr; });
@@ -322,39 +308,29 @@ void Scheduler::tidy(ListRef list) {
         if (more->empty()) {
             more->shrink_to_fit();
             freeMore_.push_back(std::exchange(m.more, 0));
-            if (!m.pending) --t.withMore;
+            t.withMore -= !pending;
         }
     }
-    if (list.first().rec && !m.pending) return;
+    if (list.first().rec && !pending) return;
     const Listener first = list.first();
     const ListMeta meta = m;
     Part& p = list.part();
     const uint32_t at = list.at & ~kPending, last = uint32_t(p.firsts.size()) - 1;
-    if (at != last) {
-        p.firsts[at] = p.firsts[last];
-        p.meta[at] = p.meta[last];
-        t.where[p.meta[at].receiver] = list.at;
-    }
+    if (at != last) p.firsts[at] = p.firsts[last], p.meta[at] = p.meta[last], t.where[p.meta[at].receiver] = list.at;
     p.firsts.pop_back();
     p.meta.pop_back();
-    t.where[meta.receiver] = kNone;
+    t.where[meta.receiver] = first.rec ? uint32_t(t.main.firsts.size()) : kNone;
     if (!first.rec) return;
-    t.where[meta.receiver] = uint32_t(t.main.firsts.size());
-    makeRoom(t.main.firsts, t.main.firsts.size() + 1);
-    makeRoom(t.main.meta, t.main.meta.size() + 1);
-    t.main.firsts.push_back(first);
-    t.main.meta.push_back(meta);
-    t.main.meta.back().pending = 0;
-    if (meta.more) ++t.withMore;
+    push(t.main.firsts, first);
+    push(t.main.meta, meta);
+    t.withMore += meta.more != 0;
 }
 
 void Scheduler::endPass() {
     if (--passDepth_ > 0) return;
     // By receiver: tidying moves lists, and no receiver changes list outside a pass.
-    for (size_t i = 0; i < dirty_.size(); ++i) {
-        auto [t, receiver] = dirty_[i];
+    for (auto [t, receiver] : dirty_)
         if (t->where[receiver] != kNone) tidy({t, t->where[receiver]});
-    }
     dirty_.clear();
 }
 
@@ -368,9 +344,7 @@ void Scheduler::callRun(At at, uint32_t n, const void* msg) {
         Listener* ls = at(i);
         bool ended = false;
         i += ls->handler.ops()->run(ls, n - i, msg, registrations_, ended);
-        if (ended) {
-            if (WaitRecord* rec = at(i - 1)->rec) fire(rec);
-        }
+        if (ended && at(i - 1)->rec) fire(at(i - 1)->rec);
     }
 }
 
@@ -430,43 +404,28 @@ size_t Scheduler::listenerCount(Receiver r, MsgTypeId type) const {
 // Invariants -------------------------------------------------------------------------------------------
 
 std::string Scheduler::checkInvariants() const {
-    if (passDepth_ != 0) return "checked inside a pass";
-    if (!dirty_.empty()) return "dirty lists outside a pass";
-    auto self = const_cast<Scheduler*>(this);
-    // Live entries and listeners, as (record, receiver, type, +1 for a listener or -1 for an entry):
-    // each key must sum to zero.
-    struct Mark {
-        const WaitRecord* rec;
-        uint64_t receiver;
-        MsgTypeId type;
-        int d;
-    };
-    std::vector<Mark> marks;
-    auto count = [&](const WaitRecord* rec, Receiver r, MsgTypeId type, int d) { marks.push_back({rec, r.bits(), type, d}); };
+    if (passDepth_ != 0 || !dirty_.empty()) return "checked inside a pass";
+    // Per (record, receiver, type): listeners minus live entries, which must come to zero.
+    std::map<std::tuple<const WaitRecord*, uint64_t, MsgTypeId>, int> balance;
     for (int kind = 0; kind < 3; ++kind) {
         for (size_t type = 0; type < tables_[kind].size(); ++type) {
             const Table& t = tables_[kind][type];
             if (!t.pending.firsts.empty()) return "a pending list outside a pass";
-            if (t.main.firsts.size() != t.main.meta.size()) return "a table's arrays disagree";
             uint32_t withMore = 0;
             for (uint32_t at = 0; at < t.main.firsts.size(); ++at) {
                 const ListMeta& m = t.main.meta[at];
                 if (m.receiver >= t.where.size() || t.where[m.receiver] != at) return "where and a list disagree";
-                if (m.dirty || m.pending) return "a list marked outside a pass";
-                withMore += m.more != 0;
+                if (m.dirty) return "a list marked outside a pass";
                 Receiver r = kind == 0   ? Receiver::global(m.receiver)
                              : kind == 1 ? Receiver(ObjectId{m.receiver, m.gen})
                                          : Receiver(ActionId{m.receiver, m.gen});
-                std::vector<const Listener*> ls{&t.main.firsts[at]};
-                if (m.more) {
-                    if (self->moreLists_[m.more - 1].empty()) return "an empty overflow list";
-                    for (const Listener& l : self->moreLists_[m.more - 1]) ls.push_back(&l);
-                }
-                for (const Listener* l : ls) {
-                    if (!l->rec) return "a removed listener outside a pass";
-                    if (!l->rec->registered) return "a listener of a wait no longer registered";
-                    if (!l->handler) return "a listener with no handler";
-                    count(l->rec, r, MsgTypeId(type), 1);
+                std::vector<Listener> ls{t.main.firsts[at]};
+                if (m.more) ls.insert(ls.end(), moreLists_[m.more - 1].begin(), moreLists_[m.more - 1].end());
+                withMore += m.more != 0;
+                if (m.more && ls.size() == 1) return "an empty overflow list";
+                for (const Listener& l : ls) {
+                    if (!l.rec || !l.rec->registered) return "a removed listener, or one of an ended wait";
+                    ++balance[{l.rec, r.bits(), MsgTypeId(type)}];
                 }
             }
             if (withMore != t.withMore) return "the count of lists with overflow is wrong";
@@ -477,40 +436,26 @@ std::string Scheduler::checkInvariants() const {
     }
     size_t waiting = 0, live = 0;
     for (const TaskRoot& root : roots_) {
-        if (!root.handle) continue;
-        ++live;
-        const WaitRecord* rec = root.waiting;
+        live += bool(root.handle);
+        const WaitRecord* rec = root.handle ? root.waiting : nullptr;
         if (!rec) continue;
         ++waiting;
         if (!rec->registered || rec->root != &root) return "a task's wait is not registered to it";
         for (uint32_t i = 0; i < rec->count; ++i) {
             const WaitEntry& e = rec->entry(i);
             if (rec->detached(i)) continue;
-            if (e.direct()) {
-                uint32_t index = e.receiver.index();
-                if (!rec->fired && (index >= directWaits_.size() || directWaits_[index] != rec))
-                    return "a direct wait missing from its action slot";
-            } else {
-                count(rec, e.receiver, e.type(), -1);
-            }
+            uint32_t index = e.receiver.index();
+            if (!e.direct()) --balance[{rec, e.receiver.bits(), e.type()}];
+            else if (!rec->fired && (index >= directWaits_.size() || directWaits_[index] != rec))
+                return "a direct wait missing from its action slot";
         }
     }
-    auto key = [](const Mark& m) { return std::tuple(m.rec, m.receiver, m.type); };
-    std::sort(marks.begin(), marks.end(), [&](const Mark& a, const Mark& b) { return key(a) < key(b); });
-    for (size_t i = 0; i < marks.size();) {
-        int sum = 0;
-        size_t j = i;
-        for (; j < marks.size() && key(marks[j]) == key(marks[i]); ++j) sum += marks[j].d;
-        if (sum != 0) return "listeners and the live entries of their waits disagree";
-        i = j;
-    }
-    if (live != liveTasks_) return "the live task count is wrong";
-    if (waiting != waitingCount_) return "the waiting count is wrong";
-    for (size_t i = 0; i < ready_.size(); ++i) {
-        const WaitRecord* rec = ready_[i];
+    for (auto& [key, n] : balance)
+        if (n != 0) return "listeners and the live entries of their waits disagree";
+    if (live != liveTasks_ || waiting != waitingCount_) return "the task or waiting count is wrong";
+    for (const WaitRecord* rec : ready_)
         if (rec && (!rec->fired || !rec->registered || std::count(ready_.begin(), ready_.end(), rec) != 1))
             return "the ready queue holds a wait that is not fired and registered once";
-    }
     return {};
 }
 

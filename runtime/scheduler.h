@@ -2,18 +2,17 @@
 // Cooperative scheduler: tasks, the waits they suspend on, and the dispatch of messages to them.
 //
 // A task suspends on a wait set (a WaitRecord in its coroutine frame), each entry a (receiver, message
-// type, handler). Registering the wait copies each entry's handler into the ListenerList of its
+// type, handler). Registering the wait copies each entry's handler into the listener list of its
 // (receiver, type); there is exactly one such list per pair while it has listeners. A handler that
 // returns true *fires* the record: it joins the ready queue and its task is resumed by `runReady`, once,
 // in firing order. Resuming unregisters the whole wait (removes its listeners) first.
 //
-// Lists live in a Table per (receiver kind, message type): a dense array of each list's first listener
-// (what a broadcast walks), its ListMeta (receiver, generation, overflow list) and `where`, from
-// receiver index to list. A table's order is the order its lists began; a list that empties is
-// replaced by the table's last one.
+// Lists live in a Table per (receiver kind, message type): dense arrays of each list's first listener
+// (what a broadcast walks) and ListMeta (receiver, generation, overflow), and `where`, from receiver
+// index to list. A table's order is the order its lists began; an emptied list's place goes to the last.
 //
 // Passes: any delivery is a pass (passes nest when a handler sends). During a pass nothing moves: a
-// removed listener is only marked (rec null), a list begun during the pass waits in `pending` (a
+// removed listener is only marked (`Listener::remove`), a list begun during the pass waits in `pending` (a
 // broadcast does not see it; a delivery to its receiver does), and each list is counted when its
 // delivery starts, so a listener added to it afterwards is heard from its next delivery on. When the
 // outermost pass ends, the lists marked dirty are tidied in the order they were marked. Invariants
@@ -26,9 +25,9 @@
 // Handlers run through `Handler::Ops::run`, which calls every consecutive listener of the same handler
 // type in one loop with the handler inlined; it stops early when a handler ends its wait or registers.
 //
-// A task whose every entry is detached (its receiver is gone) can never resume: it is reclaimed (its
-// frame destroyed) at the frame's end. A plain wait nobody else hears (`sleepFor` with no object) has no
-// listener: Actions ends it through `endDirect`.
+// A task whose every entry is detached (its receiver is gone) can never resume: `reclaim` destroys it
+// at the frame's end. A plain wait nobody else hears (`sleepFor` with no object) has no listener:
+// Actions ends it through `endDirect`.
 #include <cassert>
 #include <cstdint>
 #include <deque>
@@ -58,7 +57,6 @@ struct Listener;
 class Handler {
 public:
     struct Ops {
-        bool (*call)(const void* captures, const void* msg);
         /// Calls the live listeners of ls[0, n) while they share this handler type; stops after a call
         /// that ended its wait (`ended`) or registered a wait (`regs` moved). Returns how many it passed.
         uint32_t (*run)(Listener* ls, uint32_t n, const void* msg, const uint64_t& regs, bool& ended);
@@ -76,63 +74,37 @@ public:
                       "a handler captures at most two pointers: keep the rest in the screen");
         static_assert(std::is_invocable_v<const Fn&, const M&>,
                       "a handler is called as const with the message: bool(const Msg&) or void(const Msg&)");
-        Handler h;
+        Handler h = of(&kOps<M, Fn>);
         ::new (static_cast<void*>(h.buf_)) Fn(std::forward<F>(f));
-        h.ops_ = &kOps<M, Fn>;
         return h;
     }
     /// Any message of type M ends the wait.
     template <class M>
-    static Handler any() {
-        Handler h;
-        h.ops_ = &kOps<M, Any>;
-        return h;
-    }
+    static Handler any() { return of(&kOps<M, Any>); }
     /// A plain wait's completion, handed over by Actions with no delivery (see `endDirect`).
-    static Handler direct() {
-        Handler h;
-        h.ops_ = &kDirect;
-        return h;
-    }
-    explicit operator bool() const { return ops_ != nullptr; }
-    bool operator()(const void* msg) const { return ops_->call(buf_, msg); }
-    void reset() { ops_ = nullptr; }
+    static Handler direct() { return of(&kDirect); }
+    /// What a listener's handler becomes when it is removed during a pass: a run of its own, skipped.
+    static Handler removed() { return of(&kRemoved); }
+
     const Ops* ops() const { return ops_; }
     MsgTypeId type() const { return ops_->type(); }
     bool isDirect() const { return ops_ == &kDirect; }
-    /// What a listener's handler becomes when it is removed during a pass: a run of its own, skipped.
-    static Handler removed() {
-        Handler h;
-        h.ops_ = &kRemoved;
-        return h;
-    }
 
 private:
     static constexpr size_t kInline = 16;
-    struct Any {
-        template <class M>
-        bool operator()(const M&) const {
-            return true;
-        }
-    };
-    template <class M, class Fn>
-    static bool invoke(const Fn& fn, const void* msg) {
-        if constexpr (std::is_void_v<std::invoke_result_t<const Fn&, const M&>>) {
-            fn(*static_cast<const M*>(msg));
-            return false;
-        } else {
-            return bool(fn(*static_cast<const M*>(msg)));
-        }
+    static Handler of(const Ops* ops) {
+        Handler h;
+        h.ops_ = ops;
+        return h;
     }
+    struct Any { bool operator()(const auto&) const { return true; } };
     template <class M, class Fn>
     static uint32_t run(Listener* ls, uint32_t n, const void* msg, const uint64_t& regs, bool& ended);
-    template <class M, class Fn>
-    static constexpr Ops kOps = {
-        [](const void* b, const void* m) { return invoke<M>(*std::launder(static_cast<const Fn*>(b)), m); },
-        &run<M, Fn>, &msgTypeId<M>};
-    static constexpr Ops kDirect = {nullptr, nullptr, nullptr};
     static uint32_t skipRemoved(Listener* ls, uint32_t n, const void*, const uint64_t&, bool&);
-    static constexpr Ops kRemoved = {nullptr, &skipRemoved, nullptr};
+    template <class M, class Fn>
+    static constexpr Ops kOps = {&run<M, Fn>, &msgTypeId<M>};
+    static constexpr Ops kDirect = {nullptr, nullptr};
+    static constexpr Ops kRemoved = {&skipRemoved, nullptr};
 
     const Ops* ops_ = nullptr;
     alignas(void*) unsigned char buf_[kInline]{};
@@ -158,7 +130,13 @@ uint32_t Handler::run(Listener* ls, uint32_t n, const void* msg, const uint64_t&
         if (l->handler.ops_ != &kOps<M, Fn>) return uint32_t(l - ls);
         // A copy: the handler may grow the list that holds it (by starting tasks).
         const Fn fn = *std::launder(reinterpret_cast<const Fn*>(l->handler.buf_));
-        if (invoke<M>(fn, msg)) {
+        bool ends = false;
+        if constexpr (std::is_void_v<std::invoke_result_t<const Fn&, const M&>>) {
+            fn(*static_cast<const M*>(msg));
+        } else {
+            ends = bool(fn(*static_cast<const M*>(msg)));
+        }
+        if (ends) {
             ended = true;
             return uint32_t(l - ls) + 1;
         }
@@ -189,13 +167,8 @@ WaitEntry on(Receiver r, F&& f) {
 }
 
 namespace detail {
-template <class Method>
-struct MethodTraits;
-template <class T, class R, class M>
-struct MethodTraits<R (T::*)(const M&)> {
-    using Object = T;
-    using Message = M;
-};
+template <class Method> struct MethodTraits;
+template <class T, class R, class M> struct MethodTraits<R (T::*)(const M&)> { using Object = T; using Message = M; };
 }  // namespace detail
 
 /// Builds an entry that calls `obj->*Method` with the message: `on<&VenueSelect::onKill>(r, this)`.
@@ -222,11 +195,8 @@ struct TaskRoot {
 
 /// The state of a suspended task; lives in the awaiter, inside the coroutine frame.
 struct WaitRecord {
-    static constexpr int kInline = 2;
-    struct More {
-        WaitEntry entry;
-        bool detached;
-    };
+    static constexpr uint32_t kInline = 2;
+    struct More { WaitEntry entry; bool detached; };
     // What every wait's start and end read comes first, with the first entry: one cache line.
     std::coroutine_handle<> handle;
     TaskRoot* root = nullptr;
@@ -235,24 +205,37 @@ struct WaitRecord {
     bool registered = false;
     bool skip = false;  // nothing to wait for: the awaiter continues at once
     uint8_t inlineDetached = 0;  // a bit per inline entry whose receiver went: it can never fire
-    WaitEntry inlineEntries[kInline];
-    // Every suspended task carries its record in its frame: the overflow list costs a pointer until used.
-    std::unique_ptr<std::vector<More>> moreEntries;
+    // Every suspended task carries its record in its frame: a set of more than two entries moves to
+    // the heap, all of it, and the pointer takes the inline entries' place.
+    union {
+        WaitEntry inlineEntries[kInline];
+        std::vector<More>* heap;
+    };
 
-    WaitEntry& entry(uint32_t i) { return i < kInline ? inlineEntries[i] : (*moreEntries)[i - kInline].entry; }
+    WaitRecord() : inlineEntries{} {}
+    WaitRecord(WaitRecord&& o) noexcept : count(o.count), skip(o.skip) {
+        if (count > kInline) {
+            heap = std::exchange(o.heap, nullptr);
+            o.count = 0;
+        } else {
+            for (uint32_t i = 0; i < kInline; ++i) ::new (&inlineEntries[i]) WaitEntry(o.inlineEntries[i]);
+        }
+    }
+    WaitRecord& operator=(WaitRecord&&) = delete;
+    ~WaitRecord() { if (count > kInline) delete heap; }
+
+    WaitEntry& entry(uint32_t i) { return count > kInline ? (*heap)[i].entry : inlineEntries[i]; }
     const WaitEntry& entry(uint32_t i) const { return const_cast<WaitRecord*>(this)->entry(i); }
-    bool detached(uint32_t i) const { return i < kInline ? (inlineDetached >> i) & 1 : (*moreEntries)[i - kInline].detached; }
+    bool detached(uint32_t i) const { return count > kInline ? (*heap)[i].detached : (inlineDetached >> i) & 1; }
     void setDetached(uint32_t i, bool d) {
-        if (i >= kInline) return void((*moreEntries)[i - kInline].detached = d);
+        if (count > kInline) return void((*heap)[i].detached = d);
         inlineDetached = uint8_t(d ? inlineDetached | (1u << i) : inlineDetached & ~(1u << i));
     }
+    // Only before the wait is registered.
     void add(const WaitEntry& e) {
-        if (count < kInline) {
-            inlineEntries[count] = e;
-        } else {
-            if (!moreEntries) moreEntries = std::make_unique<std::vector<More>>();
-            moreEntries->push_back({e, false});
-        }
+        if (count < kInline) return void(inlineEntries[count++] = e);
+        if (count == kInline) heap = new std::vector<More>{{inlineEntries[0], false}, {inlineEntries[1], false}};
+        heap->push_back({e, false});
         ++count;
     }
 };
@@ -281,14 +264,10 @@ public:
     bool taskAlive(uint64_t taskId) const { return findRoot(taskId) != nullptr; }
 
     template <class M>
-    void send(Receiver r, const M& msg) {
-        deliver(r, msgTypeId<M>(), &msg);
-    }
+    void send(Receiver r, const M& msg) { deliver(r, msgTypeId<M>(), &msg); }
     /// Hands a message to every listener of its type on any scene object, in the table's order.
     template <class M>
-    void broadcastToObjects(const M& msg) {
-        broadcast(msgTypeId<M>(), &msg);
-    }
+    void broadcastToObjects(const M& msg) { broadcast(msgTypeId<M>(), &msg); }
     void deliver(Receiver r, MsgTypeId type, const void* msg);
     void broadcast(MsgTypeId type, const void* msg);
     /// Ends the action slot's direct wait, if any: fired when the action completed, else detached.
@@ -307,7 +286,6 @@ public:
     size_t liveTaskCount() const { return liveTasks_; }
     size_t waitingCount() const { return waitingCount_; }
     size_t listenerCount(Receiver r, MsgTypeId type) const;
-    bool inTask() const { return running_ != nullptr; }
     /// The first broken invariant of the header comment, or empty; outside any pass only.
     std::string checkInvariants() const;
 
@@ -318,12 +296,11 @@ public:
 private:
     struct ListMeta {
         uint32_t receiver;     // index of the receiver (object slot, action slot, global number)
-        uint32_t gen : 30;     // of the receiver: a slot's list belongs to one generation at a time
+        uint32_t gen : 31;     // of the receiver: a slot's list belongs to one generation at a time
         uint32_t dirty : 1;    // listed in dirty_, to be tidied when the pass ends
-        uint32_t pending : 1;  // begun during a pass: in `pending`, joins the order when it ends
         uint32_t more;         // 1 + index in moreLists_ of the listeners after the first, or 0
     };
-    struct Part {
+    struct Part {  // a list's first listener and its ListMeta, at the same position
         std::vector<Listener> firsts;
         std::vector<ListMeta> meta;
     };
@@ -404,10 +381,9 @@ public:
         return a;
     }
     /// A wait on a plain wait that nothing else knows of: it is ended by `endDirect`, with no listener.
-    WaitAwaiter waitDirect(Receiver action, MsgTypeId completed) {
+    WaitAwaiter waitDirect(Receiver action) {
         WaitAwaiter a{this};
         a.rec.add({action, Handler::direct()});
-        (void)completed;
         return a;
     }
     WaitAwaiter waitList(std::vector<WaitEntry> entries) {
@@ -422,9 +398,7 @@ public:
 class BoundTasks {
 public:
     explicit BoundTasks(Scheduler& sched) : sched_(sched) {}
-    ~BoundTasks() {
-        for (uint64_t id : ids_) sched_.cancel(id);
-    }
+    ~BoundTasks() { for (uint64_t id : ids_) sched_.cancel(id); }
     BoundTasks(const BoundTasks&) = delete;
     BoundTasks& operator=(const BoundTasks&) = delete;
     void spawn(Task task) {

@@ -136,5 +136,78 @@ TEST_F(DispatchTest, AHandlerThatGrowsItsOwnListStillReadsItsCaptures) {
     EXPECT_EQ(sched().liveTaskCount(), 0u);
 }
 
+// Random churn: waits on objects and the game receiver whose handlers start waits, destroy objects,
+// cancel tasks and send messages in the middle of a pass. The scheduler's own bookkeeping must hold
+// after every step, and everything must go when the objects and the waits do.
+struct Churn {
+    std::vector<ObjectId> objects;
+    std::vector<uint64_t> tasks;
+    uint64_t seed = 12345;
+    int heard = 0;
+    uint32_t next(uint32_t n) {
+        seed = seed * 48271 % 2147483647;
+        return uint32_t(seed % n);
+    }
+    ObjectId anyObject() { return objects[next(uint32_t(objects.size()))]; }
+    int depth = 0;  // messages sent from handlers, nested: a few deep, as a host operation's would be
+    // What a handler does besides counting; true ends its wait.
+    bool act() {
+        ++heard;
+        struct Nest {
+            int& d;
+            ~Nest() { --d; }
+        } nest{++depth};
+        switch (next(depth > 2 ? 3 : 12)) {
+            case 0:
+                if (rt().sched.liveTaskCount() < 150) tasks.push_back(rt().sched.spawn(waiter(this, next(4))));
+                return false;
+            case 1: rt().scene.destroy(anyObject()); return false;
+            case 2: if (!tasks.empty()) rt().sched.cancel(tasks[next(uint32_t(tasks.size()))]); return false;
+            case 3: rt().sched.send(anyObject(), MsgTouch{}); return false;
+            case 4: rt().sched.send(kGameReceiver, MsgUpdateStoreCurrency{}); return false;
+            case 5: case 6: return true;
+            default: return false;
+        }
+    }
+    static Task waiter(Churn* c, uint32_t shape) {
+        ObjectId a = c->anyObject(), b = c->anyObject();
+        auto w = wait(on<MsgFrameUpdate>(a, [c](const MsgFrameUpdate&) { return c->act(); }),
+                      on<MsgTouch>(b, [c](const MsgTouch&) { return c->act(); }));
+        auto g = wait(on<MsgUpdateStoreCurrency>(kGameReceiver, [c](const MsgUpdateStoreCurrency&) { return c->act(); }),
+                      onAny<MsgTouch>(a), on<MsgFrameUpdate>(b, [c](const MsgFrameUpdate&) { return c->act(); }));
+        for (int round = 0; round < 3; ++round) {
+            if (shape % 2) co_await w;
+            else co_await g;
+            if (shape >= 2) co_await sleepFor(0.05 * (shape - 1));
+        }
+    }
+};
+
+TEST_F(DispatchTest, RandomChurnKeepsTheBookkeepingSound) {
+    Churn c;
+    for (int i = 0; i < 40; ++i) c.objects.push_back(scene().create());
+    for (int i = 0; i < 60; ++i) c.tasks.push_back(sched().spawn(Churn::waiter(&c, c.next(4))));
+    for (int frame = 0; frame < 300; ++frame) {
+        if (frame % 7 == 0) sched().send(kGameReceiver, MsgUpdateStoreCurrency{});
+        if (frame % 5 == 0) sched().send(c.anyObject(), MsgTouch{});
+        if (frame % 3 == 0) c.objects[c.next(uint32_t(c.objects.size()))] = scene().create();
+        if (frame % 4 == 0 && sched().liveTaskCount() < 150) c.tasks.push_back(sched().spawn(Churn::waiter(&c, c.next(4))));
+        h.runFrames(1);
+        ASSERT_EQ(sched().checkInvariants(), "") << "frame " << frame;
+    }
+    EXPECT_GT(c.heard, 1000);
+    scene().clear();
+    h.runSeconds(0.5);
+    EXPECT_EQ(sched().checkInvariants(), "");
+    // Only waits on the game receiver alone could still be waiting; a kill-free receiver keeps them, so
+    // end them the way a screen would, by its object going: none is left.
+    sched().send(kGameReceiver, MsgUpdateStoreCurrency{});
+    h.runSeconds(0.5);
+    for (uint64_t id : c.tasks) sched().cancel(id);
+    EXPECT_EQ(sched().liveTaskCount(), 0u);
+    EXPECT_EQ(sched().waitingCount(), 0u);
+    EXPECT_EQ(sched().checkInvariants(), "");
+}
+
 }  // namespace
 }  // namespace kap::test
