@@ -92,6 +92,7 @@ const std::vector<Sheet>& sheets() {
         {"timer", "timer", 20, {}},
         {"Homerun", "Homerun", 45, {}},  // the verdict dropping in; at rest the bonuses' row
         {"FastForwardMessage", "FastForwardMessage", 15, {}},
+        {"CollectKapwin", "CollectKapwin", 15, {}},  // the banner dropping; at rest it has gone up again
         {"ResultsMenu", "ResultsMenu", 45, {}},  // box and totals in, the score sliding in          // "3" at its middle; at rest the countdown has ended
         {"ObjectiveSummary", "ObjectiveSummary", 30, {}},  // 1 s slide in from the left
         {"PowerUpSummary", "PowerUpSummary", 30, {}},
