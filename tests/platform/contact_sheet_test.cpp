@@ -92,7 +92,14 @@ const std::vector<Sheet>& sheets() {
         {"timer", "timer", 20, {}},
         {"Homerun", "Homerun", 45, {}},  // the verdict dropping in; at rest the bonuses' row
         {"FastForwardMessage", "FastForwardMessage", 15, {}},
-        {"CollectKapwin", "CollectKapwin", 15, {}},  // the banner dropping; at rest it has gone up again
+        {"CollectKapwin", "CollectKapwin", 15, {}},
+        // Pickups wait for the ball where the host put them (the tour's object has no graphic of its own).
+        {"KapwinPickup", "KapwinPickup", 15, {}},
+        {"PowerUpPickup", "PowerUpPickup", 15, {}},
+        {"TrophyPickup", "TrophyPickup", 15, {}},
+        {"Coin", "Coin", 15, {}},
+        {"CoinMag", "CoinMag", 15, {}},
+        {"Ticket", "Ticket", 15, {}},  // its animation  // the banner dropping; at rest it has gone up again
         {"ResultsMenu", "ResultsMenu", 45, {}},  // box and totals in, the score sliding in          // "3" at its middle; at rest the countdown has ended
         {"ObjectiveSummary", "ObjectiveSummary", 30, {}},  // 1 s slide in from the left
         {"PowerUpSummary", "PowerUpSummary", 30, {}},
