@@ -112,7 +112,8 @@ public:
     virtual bool getPlayerItemIsEquipped(int category, int id) = 0;
     virtual bool purchaseItem(int category, int id) = 0;
     virtual void equipItem(int category, int id) = 0;
-    virtual std::vector<std::string> getStoreCategories() = 0;
+    /// The store's tabs, in order.
+    virtual std::vector<StoreCategory> getStoreCategories() = 0;
 
     // ---- Real money -----------------------------------------------------------------------------
     virtual bool buyRealItem(const std::string& group, int id) = 0;

@@ -55,37 +55,6 @@ std::vector<StoreItem> ReferenceHost::getRewardItems() {
     pending("getRewardItems");
     return {};
 }
-std::vector<StoreItem> ReferenceHost::getStoreItems(int /*category*/) {
-    pending("getStoreItems");
-    return {};
-}
-std::vector<StoreItem> ReferenceHost::getPlayerItems(int /*category*/, bool /*inGame*/) {
-    pending("getPlayerItems");
-    return {};
-}
-bool ReferenceHost::itemLocked(int /*category*/, int /*id*/) {
-    pending("itemLocked");
-    return false;
-}
-bool ReferenceHost::getPlayerItemIsOwned(int /*category*/, int /*id*/) {
-    pending("getPlayerItemIsOwned");
-    return false;
-}
-bool ReferenceHost::getPlayerItemIsEquipped(int /*category*/, int /*id*/) {
-    pending("getPlayerItemIsEquipped");
-    return false;
-}
-bool ReferenceHost::purchaseItem(int /*category*/, int /*id*/) {
-    pending("purchaseItem");
-    return false;
-}
-void ReferenceHost::equipItem(int /*category*/, int /*id*/) {
-    pending("equipItem");
-}
-std::vector<std::string> ReferenceHost::getStoreCategories() {
-    pending("getStoreCategories");
-    return {};
-}
 bool ReferenceHost::buyRealItem(const std::string& /*group*/, int /*id*/) {
     pending("buyRealItem");
     return false;

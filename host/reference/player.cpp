@@ -47,12 +47,13 @@ public:
         parts_.push_back(scene.addFrame(obj_, kSheet, body, st));
         // Equipment worn shows as frames named after the category and item ("hat_2", "bat_0").
         static const std::pair<int, const char*> kWorn[] = {{int(ItemCategory::HAT), "hat"}, {int(ItemCategory::BAT), "bat"}};
+        const auto worn = player_.core_.profile.equippedItems();
         for (auto [category, prefix] : kWorn) {
-            auto id = player_.core_.profile.queryInt("SELECT item_id FROM items WHERE category = ? AND equipped = 1",
-                                                     {std::to_string(category)});
-            if (!id) continue;
-            st.priority -= 1;
-            parts_.push_back(scene.addFrame(obj_, kSheet, fmt::format("{}_{}", prefix, *id), st));
+            for (auto [wornCategory, id] : worn) {
+                if (wornCategory != category) continue;
+                st.priority -= 1;
+                parts_.push_back(scene.addFrame(obj_, kSheet, fmt::format("{}_{}", prefix, id), st));
+            }
         }
     }
 

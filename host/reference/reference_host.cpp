@@ -62,6 +62,7 @@ ReferenceHost::ReferenceHost(Runtime& runtime, const HostConfig& config) : rt_(r
     if (!profile_.auditError().empty()) rt_.console.print("Profile warning: " + profile_.auditError());
     if (!config.dataDir.empty()) loadTexts(config.dataDir + "/texts.tsv");
     if (!config.dataDir.empty()) venues_.load(config.dataDir + "/venues.tsv");
+    if (!config.dataDir.empty()) store_.load(config.dataDir);
 }
 
 ReferenceHost::~ReferenceHost() {

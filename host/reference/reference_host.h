@@ -13,6 +13,7 @@
 #include "host/reference/host_core.h"
 #include "host/reference/player.h"
 #include "host/reference/profile_store.h"
+#include "host/reference/store.h"
 #include "host/reference/venues.h"
 #include "runtime/console.h"
 
@@ -48,6 +49,9 @@ public:
     /// The venues as the data file gave them (list position = id).
     const std::vector<VenueData>& venueTable() const { return venues_.table(); }
     void setVenueTable(std::vector<VenueData> venues) { venues_.setTable(std::move(venues)); }
+    /// The store's catalogue as the data files gave it.
+    const StoreCatalogue& storeCatalogue() const { return store_.catalogue(); }
+    void setStoreCatalogue(StoreCatalogue catalogue) { store_.setCatalogue(std::move(catalogue)); }
     /// Saves a venue's challenge state; winning it shows the venues that unlock after it.
     void setVenueChallenge(int venueId, bool unlocked, bool complete);
 
@@ -121,7 +125,7 @@ public:
     bool getPlayerItemIsEquipped(int category, int id) override;
     bool purchaseItem(int category, int id) override;
     void equipItem(int category, int id) override;
-    std::vector<std::string> getStoreCategories() override;
+    std::vector<StoreCategory> getStoreCategories() override;
     bool buyRealItem(const std::string& group, int id) override;
     void purchasedCoins() override;
     int hasAmazonStore() override;
@@ -182,6 +186,7 @@ private:
     void currencyChanged();
     std::optional<int64_t> coinAmount(const std::string& op, double amount);
     void pending(const std::string& op);
+    void powerupsPending(const std::string& op);
     int missionsCompleted(int venueId);
     bool profileWrite(const std::string& op, ProfileStore::Write w) { return core_.write(op, w); }
 
@@ -190,6 +195,7 @@ private:
     ProfileStore profile_;
     HostCore core_{rt_, profile_, {}};
     VenueService venues_{core_, [this](int venueId) { return missionsCompleted(venueId); }};
+    StoreService store_{core_};
     PlayerService player_{core_, [this](int category) { return getStoreItems(category); }};
     bool profileFallback_ = false;
     std::string currentMenu_;  // the last menu that opened

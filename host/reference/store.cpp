@@ -1,0 +1,170 @@
+#include "host/reference/store.h"
+
+#include <fmt/format.h>
+
+#include "host/reference/reference_host.h"
+
+namespace kap {
+
+void StoreService::load(const std::string& dataDir) {
+    catalogue_ = loadStoreCatalogue(dataDir + "/store.tsv", dataDir + "/store_tabs.tsv", core_.rt.console);
+}
+
+const StoreItemData* StoreService::data(int category, int id, const char* op) {
+    const auto* list = catalogue_.category(category);
+    if (list && id >= 0 && size_t(id) < list->size()) return &(*list)[size_t(id)];
+    core_.rt.console.print(fmt::format("{}: the store has no item {} in category {}", op, id, category));
+    return nullptr;
+}
+
+StoreItem StoreService::record(const StoreItemData& d) {
+    StoreItem r = d.item;
+    ProfileStore::ItemState state = core_.profile.item(r.category_, r.id_);
+    r.isOwned_ = state.owned > 0;
+    r.activated_ = state.equipped;
+    return r;
+}
+
+std::vector<StoreItem> StoreService::items(int category) {
+    std::vector<StoreItem> out;
+    if (const auto* list = catalogue_.category(category)) {
+        out.reserve(list->size());
+        for (const auto& d : *list) out.push_back(record(d));
+    }
+    return out;
+}
+
+std::vector<StoreItem> StoreService::playerItems(int category) {
+    std::vector<StoreItem> out = items(category);
+    std::erase_if(out, [](const StoreItem& r) { return !r.isOwned_; });
+    return out;
+}
+
+bool StoreService::locked(int category, int id) {
+    const StoreItemData* d = data(category, id, "itemLocked");
+    if (!d || !d->locked) return false;
+    const auto& list = *catalogue_.category(category);
+    for (size_t later = size_t(id); later < list.size(); ++later)
+        if (core_.profile.item(category, int(later)).owned > 0) return false;
+    return true;
+}
+
+bool StoreService::lockedForSale(const StoreItemData& d) {
+    const StoreItem& r = d.item;
+    if (isPremium(r) || !hasStatBonus(r)) return false;
+    return locked(r.category_, r.id_);
+}
+
+bool StoreService::owned(int category, int id) {
+    return data(category, id, "getPlayerItemIsOwned") && core_.profile.item(category, id).owned > 0;
+}
+
+bool StoreService::equipped(int category, int id) {
+    return data(category, id, "getPlayerItemIsEquipped") && core_.profile.item(category, id).equipped;
+}
+
+void StoreService::sendEquipped(int category) {
+    // The store's list clears every card's worn look on the first, before the tapped card marks itself.
+    core_.rt.sched.send(kGameReceiver, MsgPlayerEquipItem{});
+    core_.rt.sched.send(kGameReceiver, MsgPlayerChangeEquipment{category});
+}
+
+void StoreService::equip(int category, int id) {
+    core_.log(fmt::format("equipItem {} {}", category, id));
+    const StoreItemData* d = data(category, id, "equipItem");
+    if (!d) return;
+    if (d->item.limit_ <= 0) {
+        core_.rt.console.print(fmt::format("equipItem: item {} of category {} is not worn (it has no limit)", id, category));
+        return;
+    }
+    const ProfileStore::Write w = core_.profile.equipItem(category, id);
+    if (w == ProfileStore::Write::Refused) {
+        core_.rt.console.print(fmt::format("equipItem: item {} of category {} is not owned", id, category));
+        return;
+    }
+    if (!core_.write("equipItem", w)) return;
+    sendEquipped(category);
+}
+
+bool StoreService::purchase(int category, int id) {
+    core_.log(fmt::format("purchaseItem {} {}", category, id));
+    const StoreItemData* d = data(category, id, "purchaseItem");
+    if (!d) return false;
+    const StoreItem& r = d->item;
+    if (r.category_ == int(ItemCategory::CURRENCY)) {
+        core_.rt.console.print("purchaseItem: coin offers are bought through the payment side or converted; nothing charged");
+        return false;
+    }
+    if (lockedForSale(*d)) {
+        core_.rt.console.print(fmt::format("purchaseItem: item {} of category {} is still locked; nothing charged", id, category));
+        return false;
+    }
+    const bool wearable = r.limit_ > 0;
+    const int64_t gold = isPremium(r) ? 0 : r.goldValue_, platinum = isPremium(r) ? r.platinumValue_ : 0;
+    switch (core_.profile.purchaseItem(category, id, gold, platinum, wearable, wearable)) {
+        case ProfileStore::ItemPurchase::Bought:
+            if (wearable) sendEquipped(category);
+            core_.rt.sched.send(kGameReceiver, MsgPlayerPurchaseItem{id});
+            core_.currencyChanged();
+            return true;
+        case ProfileStore::ItemPurchase::AlreadyOwned:
+            // A stale popup: nothing is charged, and the player gets what they asked for, the item worn.
+            core_.rt.console.print(fmt::format("purchaseItem: item {} of category {} is already owned; nothing charged", id, category));
+            equip(category, id);
+            return true;
+        case ProfileStore::ItemPurchase::CannotPay: return false;
+        case ProfileStore::ItemPurchase::Failed: break;
+    }
+    core_.rt.console.print(fmt::format("purchaseItem: the profile could not record item {} of category {} ({}); nothing charged",
+                                       id, category, core_.profile.writeError()));
+    return false;
+}
+
+// ---- The facade: store operations. Category 6 (power-ups) belongs to the power-up service; until it
+// is here, its operations answer from powerupsPending. ----------------------------------------------
+
+namespace {
+constexpr int kPowerups = int(ItemCategory::POWERUP);
+}
+
+std::vector<StoreItem> ReferenceHost::getStoreItems(int category) {
+    if (category != kPowerups) return store_.items(category);
+    powerupsPending("getStoreItems");
+    return {};
+}
+std::vector<StoreItem> ReferenceHost::getPlayerItems(int category, bool /*inGame*/) {
+    if (category != kPowerups) return store_.playerItems(category);
+    powerupsPending("getPlayerItems");
+    return {};
+}
+bool ReferenceHost::itemLocked(int category, int id) {
+    if (category != kPowerups) return store_.locked(category, id);
+    powerupsPending("itemLocked");
+    return false;
+}
+bool ReferenceHost::getPlayerItemIsOwned(int category, int id) {
+    if (category != kPowerups) return store_.owned(category, id);
+    powerupsPending("getPlayerItemIsOwned");
+    return false;
+}
+bool ReferenceHost::getPlayerItemIsEquipped(int category, int id) {
+    if (category != kPowerups) return store_.equipped(category, id);
+    powerupsPending("getPlayerItemIsEquipped");
+    return false;
+}
+bool ReferenceHost::purchaseItem(int category, int id) {
+    if (category != kPowerups) return store_.purchase(category, id);
+    log(fmt::format("purchaseItem {} {}", category, id));
+    powerupsPending("purchaseItem");
+    return false;
+}
+void ReferenceHost::equipItem(int category, int id) {
+    if (category != kPowerups) return store_.equip(category, id);
+    log(fmt::format("equipItem {} {}", category, id));
+    powerupsPending("equipItem");
+}
+std::vector<StoreCategory> ReferenceHost::getStoreCategories() { return store_.categories(); }
+
+void ReferenceHost::powerupsPending(const std::string& op) { pending(op + " (power-ups)"); }
+
+}  // namespace kap
