@@ -112,27 +112,6 @@ std::vector<TutorialInfo> ReferenceHost::getTutorials() {
     pending("getTutorials");
     return {};
 }
-bool ReferenceHost::showStoreTutorial() {
-    pending("showStoreTutorial");
-    return false;
-}
-bool ReferenceHost::showPowerupTutorial() {
-    pending("showPowerupTutorial");
-    return false;
-}
-bool ReferenceHost::showPlayerStatsTutorial() {
-    pending("showPlayerStatsTutorial");
-    return false;
-}
-void ReferenceHost::disableStoreTutorial() {
-    pending("disableStoreTutorial");
-}
-void ReferenceHost::disablePowerupTutorial() {
-    pending("disablePowerupTutorial");
-}
-void ReferenceHost::disablePlayerStatsTutorial() {
-    pending("disablePlayerStatsTutorial");
-}
 int ReferenceHost::isConnectedToFacebook() {
     pending("isConnectedToFacebook");
     return 0;

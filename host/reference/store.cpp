@@ -165,6 +165,28 @@ void ReferenceHost::equipItem(int category, int id) {
 }
 std::vector<StoreCategory> ReferenceHost::getStoreCategories() { return store_.categories(); }
 
+// The store's one-time tutorials: seen once, kept in the profile with the help pages seen.
+namespace {
+constexpr const char* kStoreTutorial = "store_coins";
+constexpr const char* kPowerupTutorial = "store_powerups";
+constexpr const char* kStatsTutorial = "store_stats";
+}  // namespace
+bool ReferenceHost::showStoreTutorial() { return !profile_.tutorialSeen(kStoreTutorial); }
+bool ReferenceHost::showPowerupTutorial() { return !profile_.tutorialSeen(kPowerupTutorial); }
+bool ReferenceHost::showPlayerStatsTutorial() { return !profile_.tutorialSeen(kStatsTutorial); }
+void ReferenceHost::disableStoreTutorial() {
+    log("disableStoreTutorial");
+    profileWrite("disableStoreTutorial", profile_.setTutorialSeen(kStoreTutorial));
+}
+void ReferenceHost::disablePowerupTutorial() {
+    log("disablePowerupTutorial");
+    profileWrite("disablePowerupTutorial", profile_.setTutorialSeen(kPowerupTutorial));
+}
+void ReferenceHost::disablePlayerStatsTutorial() {
+    log("disablePlayerStatsTutorial");
+    profileWrite("disablePlayerStatsTutorial", profile_.setTutorialSeen(kStatsTutorial));
+}
+
 void ReferenceHost::powerupsPending(const std::string& op) { pending(op + " (power-ups)"); }
 
 }  // namespace kap
