@@ -7,6 +7,7 @@
 #include "host/records.h"
 #include "runtime/ids.h"
 #include "runtime/modules.h"
+#include "runtime/scene.h"
 
 namespace kap {
 
@@ -19,6 +20,8 @@ public:
     virtual void setGender(int character) = 0;  // 0 hero, 1 Duduveda
     virtual std::string getAnim() const = 0;  // name of the animation playing
     virtual void setAnim(const std::string& name) = 0;
+    /// The layer and priority its graphics are drawn at.
+    virtual void setDrawOrder(Layer layer, int priority) = 0;
 };
 
 class GameHost {

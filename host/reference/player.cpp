@@ -35,14 +35,19 @@ public:
         anim_ = name;
         remapPlayerAnim();
     }
+    void setDrawOrder(Layer layer, int priority) override {
+        layer_ = layer;
+        priority_ = priority;
+        remapPlayerAnim();
+    }
     void remapPlayerAnim() override {
         auto& scene = player_.core_.rt.scene;
         for (auto g : parts_) scene.removeGraphic(g);
         parts_.clear();
         static const char* kSheet = "xml_resources/sprite_guy.xml";
         GraphicStyle st;
-        st.layer = Layer::OBJECTS;
-        st.priority = 50;
+        st.layer = layer_;
+        st.priority = priority_;
         std::string body = std::string(gender_ == 1 ? "duduveda" : "kapwin") + "_" + anim_;
         parts_.push_back(scene.addFrame(obj_, kSheet, body, st));
         // Equipment worn shows as frames named after the category and item ("hat_2", "bat_0").
@@ -62,6 +67,8 @@ private:
     ObjectId obj_;
     int gender_;
     std::string anim_ = "idle";
+    Layer layer_ = Layer::OBJECTS;
+    int priority_ = 50;
     std::vector<GraphicId> parts_;
 };
 

@@ -8,9 +8,11 @@ namespace {
 constexpr const char* kFont = "vorlan_font_description";
 constexpr int kHiddenBehindTheCard = 100;
 
-// Card texts are placed by the top-left corner of their box; a right-aligned title ends at its wrap width.
+// Card texts are placed by the left end of their box: the title by its top (it sits on the card's top
+// edge), the others by their middle, so that three bonus lines stay clear of the button.
+enum class CardText { Title, Middle };
 GraphicId addCardText(ObjectId obj, const std::string& str, Vec2 at, float scale, TextAlign align, float wrap, Layer layer,
-                      int priority) {
+                      int priority, CardText kind = CardText::Middle) {
     TextStyle ts;
     ts.font = kFont;
     ts.scale = scale;
@@ -20,7 +22,7 @@ GraphicId addCardText(ObjectId obj, const std::string& str, Vec2 at, float scale
     gs.layer = layer;
     gs.priority = priority;
     gs.offset = at;
-    gs.anchor = {0, 0};
+    gs.anchor = {0, kind == CardText::Title ? 0.0f : 0.5f};
     return rt().scene.addText(obj, str, ts, gs);
 }
 }  // namespace
@@ -83,7 +85,7 @@ std::shared_ptr<StoreItemCard> StoreItemCard::create(const StoreItem& data, Laye
     c->height = size.y * s;
     c->overlay = addFrame(c->lockObj, art::sprite_store::item_card_locked,
                           {.layer = Layer::HUD, .priority = p - 4, .scale = u.scale(), .anchor = {0, 0}});
-    c->title = addCardText(c->gameobject, c->name, u(0, -13), 0.7f * s, TextAlign::Right, u(220), layer, p - 4);
+    c->title = addCardText(c->gameobject, c->name, u(0, -13), 0.7f * s, TextAlign::Right, u(220), layer, p - 4, CardText::Title);
 
     // 5. Boosts; a card without one is never locked.
     const std::string bonus = storeBonusText(data);

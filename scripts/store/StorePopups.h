@@ -31,3 +31,8 @@ Task openStorePurchasePopup(PurchaseRequest request);
 Task openConvertPlatinumPopup(std::weak_ptr<StoreItemCard> card, StoreItem offer);
 
 }  // namespace kap
+
+namespace kap {
+/// The currency tutorial: returns when its opening has ended.
+Task showPopupCurrencyInfo();
+}  // namespace kap
