@@ -55,17 +55,6 @@ std::vector<StoreItem> ReferenceHost::getRewardItems() {
     pending("getRewardItems");
     return {};
 }
-bool ReferenceHost::buyRealItem(const std::string& /*group*/, int /*id*/) {
-    pending("buyRealItem");
-    return false;
-}
-void ReferenceHost::purchasedCoins() {
-    pending("purchasedCoins");
-}
-int ReferenceHost::hasAmazonStore() {
-    pending("hasAmazonStore");
-    return 0;
-}
 void ReferenceHost::refreshPowerupList() {
     pending("refreshPowerupList");
 }

@@ -63,6 +63,9 @@ ReferenceHost::ReferenceHost(Runtime& runtime, const HostConfig& config) : rt_(r
     if (!config.dataDir.empty()) loadTexts(config.dataDir + "/texts.tsv");
     if (!config.dataDir.empty()) venues_.load(config.dataDir + "/venues.tsv");
     if (!config.dataDir.empty()) store_.load(config.dataDir);
+    payments_.setAmazonStore(config.amazonStore);
+    // Real-money purchases the last run could not credit (it ended in between): credited now, once.
+    payments_.redeliver();
 }
 
 ReferenceHost::~ReferenceHost() {
@@ -196,10 +199,6 @@ void ReferenceHost::showMoreGames() {
     log("showMoreGames");
     rt_.console.print("Showing more games");
 }
-void ReferenceHost::showOfferWall() {
-    log("showOfferWall");
-    rt_.console.print("Showing the offer wall");
-}
 
 // ---- Tasks -------------------------------------------------------------------------------------
 
@@ -274,6 +273,8 @@ void ReferenceHost::addGoldCoins(double amount) {
 }
 void ReferenceHost::addPlatinumCoins(double amount) {
     log("addPlatinumCoins " + formatNumber(amount));
+    // During a real-money purchase's MsgBoughtCurrency this is that purchase's credit, keyed by its id.
+    if (payments_.creditDelivered(amount)) return;
     auto n = coinAmount("addPlatinumCoins", amount);
     if (n && profileWrite("addPlatinumCoins", profile_.addCoins(0, *n, "addPlatinumCoins"))) currencyChanged();
 }

@@ -11,6 +11,7 @@
 
 #include "host/game_host.h"
 #include "host/reference/host_core.h"
+#include "host/reference/payment.h"
 #include "host/reference/player.h"
 #include "host/reference/profile_store.h"
 #include "host/reference/store.h"
@@ -27,6 +28,7 @@ struct HostConfig {
     double menuScale = 0;  // 0: derived from the screen, min(W/480, H/320)
     // Coins a new profile starts with: enough for the first gold venue, not yet for a platinum one.
     int64_t startingGold = 600, startingPlatinum = 10;
+    bool amazonStore = false;  // the app's purchases go through Amazon's app store (hasAmazonStore)
 };
 
 class ReferenceHost : public GameHost {
@@ -52,6 +54,8 @@ public:
     /// The store's catalogue as the data files gave it.
     const StoreCatalogue& storeCatalogue() const { return store_.catalogue(); }
     void setStoreCatalogue(StoreCatalogue catalogue) { store_.setCatalogue(std::move(catalogue)); }
+    /// The payment bridge: its settings, injected answers and the platform's reports.
+    PaymentBridge& payments() { return payments_; }
     /// Saves a venue's challenge state; winning it shows the venues that unlock after it.
     void setVenueChallenge(int venueId, bool unlocked, bool complete);
 
@@ -196,6 +200,7 @@ private:
     HostCore core_{rt_, profile_, {}};
     VenueService venues_{core_, [this](int venueId) { return missionsCompleted(venueId); }};
     StoreService store_{core_};
+    PaymentBridge payments_{core_, {[this](const std::string& key) { return getLocalizedText(key); }, [this] { return menuScale(); }}};
     PlayerService player_{core_, [this](int category) { return getStoreItems(category); }};
     bool profileFallback_ = false;
     std::string currentMenu_;  // the last menu that opened

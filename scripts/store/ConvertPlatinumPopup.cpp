@@ -44,7 +44,8 @@ private:
 
     void content() override {
         const Vec2 box = frameSize(art::sprite_menu::box_medium);
-        addPicture(art::sprite_menu::coin_platinum, u(-45, 30), s, 16);
+        // The coin sits by the price on the button (left of its label), as on the other price buttons.
+        addPicture(art::sprite_menu::coin_platinum, {-u(45), 0.30f * box.y * s}, s, 16);
         addText(fillPlaceholders(text("CONFIRM_CONVERT"), formatNumber(offer_.platinumValue_), formatNumber(offer_.stack_)),
                 u(10, -13), descriptionStyle(0.5f * s, u(300)));
         GraphicId name = addText(name_, u(0, -38), descriptionStyle(0.6f * s, u(250)));

@@ -203,8 +203,8 @@ TEST_F(VenueHostTest, VenuePopupOnlyOpensForAVenueOfTheTable) {
 TEST_F(VenueHostTest, ScreensNotBuiltYetEndTheRoadWithOneLine) {
     h.host.showObjectiveSummary({});
     EXPECT_TRUE(h.runtime.console.contains("No screen for showObjectiveSummary yet"));
-    h.host.showBuyPremiumPopup({});
-    EXPECT_TRUE(h.runtime.console.contains("No screen for showBuyPremiumPopup yet"));
+    h.host.showChallengerPopup({});
+    EXPECT_TRUE(h.runtime.console.contains("No screen for showChallengerPopup yet"));
 }
 
 TEST_F(VenueHostTest, AMenuNotBuiltYetLeadsBackToAWorkingMenu) {

@@ -177,6 +177,9 @@ TEST_P(StoreItemTest, ATapOnTheButtonDoesWhatTheCardsStateAsks) {
     h.host.clearCalls();
     h.tap(free->purchaseButton->gameobject);
     EXPECT_EQ(h.host.calls(), (std::vector<std::string>{"showOfferWall"}));
+    ASSERT_TRUE(h.find("OfferWall"));  // the host's page, in front of everything until its Back
+    h.tapTag("offerWallBack");
+    EXPECT_FALSE(h.find("OfferWall"));
     // For sale: the purchase popup, and only one.
     scene().destroy(bought->gameobject);
     auto forSale = card(record(0, 0, 100, 0, 1));

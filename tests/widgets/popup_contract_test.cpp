@@ -63,6 +63,7 @@ struct Timeline {
     std::vector<Track> tracks;
     int goneAt = -1;
     int frames = 0;  // how many frames to check when the popup stays
+    int fadedGoneAt = -1;  // a closing that takes the faded background away first: gone from this frame
 };
 
 constexpr double kFrame = 1.0 / 60.0;
@@ -79,6 +80,13 @@ Timeline staysOpen() { return {{{Prop::RootScaleX, 1, 1, 0, 1, Curve::QuadIn}, {
 /// The root folds in 0.25 s (quadratic ease-in); the texts ride on it; gone when the fold ends.
 Timeline shrink() {
     return {{{Prop::RootScaleX, 1, 0, 0, 0.25, Curve::QuadIn}, {Prop::TextAlpha, 1, 1, 0, 1, Curve::QuadIn}}, 15};
+}
+/// The texts fade in 0.1 s, then the root folds in 0.25 s (both quadratic ease-in); with
+/// `fadedFirst`, the faded background goes when the fade has ended.
+Timeline fadeThenFold(bool fadedFirst) {
+    Timeline t{{{Prop::TextAlpha, 1, 0, 0, 0.1, Curve::QuadIn}, {Prop::RootScaleX, 1, 0, 0.1, 0.25, Curve::QuadIn}}, 21};
+    if (fadedFirst) t.fadedGoneAt = 6;
+    return t;
 }
 /// Unfold in 0.45 s (back ease-out), then the text fades in over 0.15 s (quadratic ease-out).
 Timeline unfoldThenText() {
@@ -241,6 +249,56 @@ const std::vector<PopupRow>& popups() {
              {tagged("buttonNo", at(60, 25)), {"killStoreRoutine"}, {}, {kClick}, quitClosing()},
              {beside(), {}, {}, {}, staysOpen()},
          }},
+        {"StorePurchasePopup (a 400-gold hat)", "StorePurchasePopup", "StorePurchasePopupText", "FadedBG_SPP",
+         [](Harness& h) { h.start("StorePurchasePopup", {0.0, 1.0}); }, unfoldThenText(),
+         {
+             // The first item with a boost: the stats tutorial opens after the popup has gone.
+             {tagged("buttonBuy", at(0, 51)), {"purchaseItem 0 1", "showPopupStatInfo", "disablePlayerStatsTutorial"},
+              {"PopupStatInfo arrives, popup gone"}, {kClick, kCash}, fadeThenFold(false), wallet(400, 0)},
+             {tagged("buttonBuy", at(0, 51)), {"purchaseItem 0 1", "showNoGoldMoneyPrompt 1 100"},
+              {"NoGoldMoneyPrompt 1 100 arrives, popup gone"}, {kClick}, goneAtOnce(), wallet(399, 0)},
+             {showing("btn_close", [](Harness& h) { return Vec2{-175, -frameHeight(h, "box_medium") / 2 + 10}; }),
+              {}, {}, {kClick}, fadeThenFold(false)},
+             {beside(), {}, {}, {kClick}, fadeThenFold(false)},
+         }},
+        {"StorePurchasePopup (a premium glove)", "StorePurchasePopup", "StorePurchasePopupText", "FadedBG_SPP",
+         [](Harness& h) { h.start("StorePurchasePopup", {1.0, 3.0}); }, unfoldThenText(),
+         {
+             {tagged("buttonBuy", at(0, 51)), {"purchaseItem 1 3", "showNoMoneyPrompt 1"},
+              {"NoMoneyPrompt 1 arrives, popup gone"}, {kClick}, goneAtOnce(), wallet(5000, 19)},
+         }},
+        {"ConvertPlatinumPopup", "ConvertPlatinumPopup", "ConvertPlatinumPopupText", "FadedBG_SPP",
+         [](Harness& h) { h.start("ConvertPlatinumPopup", {5.0}); }, unfoldThenText(),
+         {
+             {tagged("buttonBuy", at(0, 51)), {"convertPlatinumToGold 1 100"}, {}, {kClick, kCash}, fadeThenFold(false),
+              wallet(0, 1)},
+             {tagged("buttonBuy", at(0, 51)), {"convertPlatinumToGold 1 100", "showNoMoneyPrompt 1"},
+              {"NoMoneyPrompt 1 arrives, popup gone"}, {kClick}, fadeThenFold(false)},
+             {showing("btn_close", [](Harness& h) { return Vec2{-175, -frameHeight(h, "box_medium") / 2 + 10}; }),
+              {}, {}, {kClick}, fadeThenFold(false)},
+             {beside(), {}, {}, {}, staysOpen()},
+         }},
+        {"BuyPremiumPopup", "BuyPremiumPopup", "BuyPremiumPopupText", "FadedBG2",
+         [](Harness& h) { h.host.showBuyPremiumPopup({0.0}); }, unfoldThenText(),
+         {
+             {showing("btn_close", [](Harness& h) { return Vec2{-175, -frameHeight(h, "box_large") / 2 + 3}; }),
+              {"killCoroutine BuyPremiumPopup"}, {"Killing BuyPremiumPopup Routine..."}, {kClick}, fadeThenFold(true)},
+             // The fourth pack starts the second row; its confirmation opens over the premium store.
+             {tagged("buttonPack", at(-114, 51)), {}, {}, {kClick}, staysOpen()},
+             {beside(), {}, {}, {}, staysOpen()},
+         }},
+        {"PopupCurrencyInfo", "PopupCurrencyInfo", "PopupCurrencyInfoText", "FadedBG2",
+         [](Harness& h) { h.start("PopupCurrencyInfo"); }, unfoldThenText(),
+         {
+             {tagged("buttonOK", at(0, 72)), {}, {}, {kClick}, fadeThenFold(true)},
+             {beside(), {}, {}, {}, staysOpen()},
+         }},
+        {"PopupStatInfo", "PopupStatInfo", "PopupStatInfoText", "FadedBG2",
+         [](Harness& h) { h.host.showPopupStatInfo({}); }, unfoldThenText(),
+         {
+             {tagged("buttonOK", at(0, 72)), {}, {}, {kClick}, fadeThenFold(true)},
+             {beside(), {}, {}, {}, staysOpen()},
+         }},
         {"HelpScreen", "HelpScreen", "HelpScreenText", "FadedBG",
          [](Harness& h) { h.start("HelpScreen", {std::string("main_01")}); },
          {{{Prop::RootScaleX, 0, 1, 0, 0.45, Curve::BackOut}, {Prop::TextAlpha, 1, 1, 0, 1, Curve::QuadOut}}, -1, 30},
@@ -271,7 +329,8 @@ protected:
         popupRoot_ = row.rootTag;
         for (auto standIn : {std::pair{"ObjectiveSummary", "showObjectiveSummary"}, std::pair{"ChallengerPopup", "showChallengerPopup"},
                              std::pair{"BuyPremiumPopup", "showBuyPremiumPopup"}, std::pair{"NoMoneyPrompt", "showNoMoneyPrompt"},
-                             std::pair{"VenueSelect", "venue_select"}, std::pair{"MainMenu", "main_menu"}})
+                             std::pair{"VenueSelect", "venue_select"}, std::pair{"MainMenu", "main_menu"},
+                             std::pair{"NoGoldMoneyPrompt", "showNoGoldMoneyPrompt"}, std::pair{"PopupStatInfo", "showPopupStatInfo"}})
             if (standIn.first != popupRoot_) h_->runtime.modules.add(standIn.first, standIn.second, [this, name = standIn.first](Args args) -> Task {
                 std::string line = name;
                 for (size_t i = 0; i < args.size(); ++i) line += " " + formatNumber(args.number(i));
@@ -296,7 +355,11 @@ protected:
                 EXPECT_FALSE(root || text || faded) << what << ": still there in frame " << frame;
                 continue;
             }
-            ASSERT_TRUE(root && text && faded) << what << ": gone by frame " << frame;
+            const bool fadedGone = t.fadedGoneAt >= 0 && frame >= t.fadedGoneAt;
+            if (fadedGone) {
+                EXPECT_FALSE(faded) << what << ": faded background still there in frame " << frame;
+            }
+            ASSERT_TRUE(root && text && (faded || fadedGone)) << what << ": gone by frame " << frame;
             for (const Track& track : t.tracks) {
                 ObjectId currency = h().find("totalCoinObj");
                 if (track.prop == Prop::CurrencyAlpha) {
