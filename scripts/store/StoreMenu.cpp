@@ -46,7 +46,7 @@ private:
     void onCurrency(const MsgUpdateStoreCurrency&) { updateCurrency(); }
     void onEquipmentChanged(const MsgPlayerChangeEquipment&) {
         updateStats();
-        if (figure_) figure_->remapPlayerAnim();
+        if (PlayerAnim* figure = game().CastToPlayerAnim(figureObj_)) figure->remapPlayerAnim();
     }
     bool onKillStore(const MsgKillStoreRoutine&) { return true; }
     // The list is not rebuilt: the player keeps the scroll position and finds the item where it was.
@@ -68,7 +68,6 @@ private:
     void chooseCharacter(int character);
 
     ObjectId root_, card_, figureObj_, tabs_, static_;
-    PlayerAnim* figure_ = nullptr;  // the host's, valid while figureObj_ lives
     GraphicId goldText_, platinumText_;
     std::vector<StatBarPtr> bars_;
     StoreListPtr list_;
@@ -136,9 +135,11 @@ Task StoreMenu::openTab(size_t index) {
 void StoreMenu::chooseCharacter(int character) {
     if (game().getSelectedCharacter() == character) return;
     game().setSelectedCharacter(character);
-    if (!figure_) return;
-    figure_->setGender(character);
-    figure_->setDrawOrder(Layer::HUD, 44);
+    // Asked again each time: the host's figure lives only as long as its object.
+    PlayerAnim* figure = game().CastToPlayerAnim(figureObj_);
+    if (!figure) return;
+    figure->setGender(character);
+    figure->setDrawOrder(Layer::HUD, 44);
 }
 
 Task StoreMenu::show() {
@@ -180,10 +181,10 @@ Task StoreMenu::show() {
     addFrame(card_, art::sprite_menu::coin_platinum,
              {.layer = Layer::HUD, .priority = 44, .scale = u.scale(), .offset = u(5, -5), .anchor = {0, 1}});
     addFrame(card_, art::sprite_menu::coin_gold, {.layer = Layer::HUD, .priority = 44, .scale = u.scale(), .offset = u(5, -45), .anchor = {0, 1}});
-    if ((figure_ = game().CastToPlayerAnim(figureObj_))) {
+    if (PlayerAnim* figure = game().CastToPlayerAnim(figureObj_)) {
         scene.setScale(figureObj_, {0.85f * cardScale_ * s, 0.85f * cardScale_ * s});
         scene.setPosition(figureObj_, {130 * s * cardScale_, H - 210 * s * cardScale_});
-        figure_->setDrawOrder(Layer::HUD, 44);
+        figure->setDrawOrder(Layer::HUD, 44);
     }
     TextStyle total;
     total.font = kFont;
