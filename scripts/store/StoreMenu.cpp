@@ -27,8 +27,10 @@ public:
     }
 
 private:
+    // The tab buttons live in their own tasks; holding them here would keep this screen alive through
+    // their handlers.
     struct Tab {
-        ButtonPtr button;
+        ObjectId button;
         Vec2 rest;
         int category = 0;
         bool active = false;
@@ -102,14 +104,15 @@ void StoreMenu::addTabs() {
         Tab tab;
         tab.category = categories[i].id;
         const Vec2 leftEdge{u(45) + spacing * float(i), u(17)};
-        tab.button = Button::create({.sheet = art::sprite_store::sheet, .frame = categories[i].iconSprite, .layer = Layer::HUD,
+        ButtonPtr button = Button::create({.sheet = art::sprite_store::sheet, .frame = categories[i].iconSprite, .layer = Layer::HUD,
                                      .priority = 40, .parent = tabs_, .at = leftEdge, .down = DownFrame::Same, .scale = s});
         // Created at the left edge, then moved right by half its frame, so that the frame starts there.
-        const float half = scene.naturalSize(tab.button->upSprite).x * s / 2;
+        const float half = scene.naturalSize(button->upSprite).x * s / 2;
         tab.rest = {leftEdge.x + half, leftEdge.y};
-        scene.setPosition(tab.button->gameobject, tab.rest);
-        scene.setTag(tab.button->gameobject, "storeTab");
-        tab.button->onTouchUp = [self = self<StoreMenu>(), i]() -> Task { co_await self->openTab(i); };
+        tab.button = button->gameobject;
+        scene.setPosition(tab.button, tab.rest);
+        scene.setTag(tab.button, "storeTab");
+        button->onTouchUp = [self = self<StoreMenu>(), i]() -> Task { co_await self->openTab(i); };
         tabList_.push_back(std::move(tab));
     }
     lastActive_ = 0;
@@ -119,11 +122,11 @@ Task StoreMenu::openTab(size_t index) {
     if (changingTab_ || index >= tabList_.size() || tabList_[index].active) co_return;
     auto& scene = rt().scene;
     Tab& last = tabList_[lastActive_];
-    scene.setPosition(last.button->gameobject, last.rest);
+    scene.setPosition(last.button, last.rest);
     last.active = false;
     lastActive_ = index;
     Tab& tab = tabList_[index];
-    scene.setPosition(tab.button->gameobject, {tab.rest.x, tab.rest.y + u(10)});
+    scene.setPosition(tab.button, {tab.rest.x, tab.rest.y + u(10)});
     tab.active = true;
     changingTab_ = true;
     const int category = tab.category;
