@@ -529,6 +529,20 @@ ProfileStore::ItemState ProfileStore::item(int category, int itemId) {
     return state;
 }
 
+std::map<int, ProfileStore::ItemState> ProfileStore::items(int category) {
+    std::map<int, ItemState> out;
+    if (!db_) return out;
+    Stmt st;
+    if (sqlite3_prepare_v2(db_, "SELECT item_id, owned, equipped FROM items WHERE category = ?", -1, &st.s, nullptr) != SQLITE_OK)
+        return out;
+    sqlite3_bind_int(st.s, 1, category);
+    while (sqlite3_step(st.s) == SQLITE_ROW)
+        out[sqlite3_column_int(st.s, 0)] = {sqlite3_column_int64(st.s, 1), sqlite3_column_int(st.s, 2) != 0};
+    if (auto it = pendingEquips_.find(category); it != pendingEquips_.end())
+        for (auto& [id, state] : out) state.equipped = id == it->second;
+    return out;
+}
+
 namespace {
 // Inside a transaction: the item becomes the only one worn in its category.
 const char* kWearOnly =

@@ -78,6 +78,8 @@ public:
         bool equipped = false;
     };
     ItemState item(int category, int itemId);
+    /// Every saved item of a category by id, in one read.
+    std::map<int, ItemState> items(int category);
     enum class ItemPurchase { Bought, AlreadyOwned, CannotPay, Failed };
     /// Takes the price, counts the item owned (at most once when `once`) and, with `equip`, makes it the
     /// one worn in its category: one transaction with its ledger row ("item", "item:C:N"); anything but

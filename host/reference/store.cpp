@@ -17,9 +17,25 @@ const StoreItemData* StoreService::data(int category, int id, const char* op) {
     return nullptr;
 }
 
+const std::map<int, ProfileStore::ItemState>& StoreService::states(int category) {
+    if (statesFrame_ != core_.rt.frameNumber()) {
+        states_.clear();
+        statesFrame_ = core_.rt.frameNumber();
+    }
+    auto it = states_.find(category);
+    if (it == states_.end()) it = states_.emplace(category, core_.profile.items(category)).first;
+    return it->second;
+}
+
+ProfileStore::ItemState StoreService::state(int category, int id) {
+    const auto& all = states(category);
+    auto it = all.find(id);
+    return it == all.end() ? ProfileStore::ItemState{} : it->second;
+}
+
 StoreItem StoreService::record(const StoreItemData& d) {
     StoreItem r = d.item;
-    ProfileStore::ItemState state = core_.profile.item(r.category_, r.id_);
+    ProfileStore::ItemState state = this->state(r.category_, r.id_);
     r.isOwned_ = state.owned > 0;
     r.activated_ = state.equipped;
     return r;
@@ -43,9 +59,8 @@ std::vector<StoreItem> StoreService::playerItems(int category) {
 bool StoreService::locked(int category, int id) {
     const StoreItemData* d = data(category, id, "itemLocked");
     if (!d || !d->locked) return false;
-    const auto& list = *catalogue_.category(category);
-    for (size_t later = size_t(id); later < list.size(); ++later)
-        if (core_.profile.item(category, int(later)).owned > 0) return false;
+    for (const auto& [ownedId, state] : states(category))
+        if (ownedId >= id && state.owned > 0) return false;
     return true;
 }
 
@@ -56,11 +71,11 @@ bool StoreService::lockedForSale(const StoreItemData& d) {
 }
 
 bool StoreService::owned(int category, int id) {
-    return data(category, id, "getPlayerItemIsOwned") && core_.profile.item(category, id).owned > 0;
+    return data(category, id, "getPlayerItemIsOwned") && state(category, id).owned > 0;
 }
 
 bool StoreService::equipped(int category, int id) {
-    return data(category, id, "getPlayerItemIsEquipped") && core_.profile.item(category, id).equipped;
+    return data(category, id, "getPlayerItemIsEquipped") && state(category, id).equipped;
 }
 
 void StoreService::sendEquipped(int category) {
@@ -78,6 +93,7 @@ void StoreService::equip(int category, int id) {
         return;
     }
     const ProfileStore::Write w = core_.profile.equipItem(category, id);
+    dropStates();
     if (w == ProfileStore::Write::Refused) {
         core_.rt.console.print(fmt::format("equipItem: item {} of category {} is not owned", id, category));
         return;
@@ -101,7 +117,9 @@ bool StoreService::purchase(int category, int id) {
     }
     const bool wearable = r.limit_ > 0;
     const int64_t gold = isPremium(r) ? 0 : r.goldValue_, platinum = isPremium(r) ? r.platinumValue_ : 0;
-    switch (core_.profile.purchaseItem(category, id, gold, platinum, wearable, wearable)) {
+    const ProfileStore::ItemPurchase bought = core_.profile.purchaseItem(category, id, gold, platinum, wearable, wearable);
+    dropStates();
+    switch (bought) {
         case ProfileStore::ItemPurchase::Bought:
             if (wearable) sendEquipped(category);
             core_.rt.sched.send(kGameReceiver, MsgPlayerPurchaseItem{id});

@@ -2,6 +2,7 @@
 // The store: the catalogue from the data files joined with the player's items in the profile, locks,
 // purchases and equipment. Power-ups (category 6) are not this service's: the facade hands that
 // category to the power-up service.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,11 @@ public:
     const StoreItemData* data(int category, int id, const char* op);
 
 private:
+    /// The player's items of a category, read once a frame: a list of hundreds of cards asks for each.
+    /// The store's own writes drop it.
+    const std::map<int, ProfileStore::ItemState>& states(int category);
+    ProfileStore::ItemState state(int category, int id);
+    void dropStates() { statesFrame_ = ~uint64_t(0); }
     StoreItem record(const StoreItemData& d);
     /// The lock as a card shows it: owned, premium and boost-less items are never locked.
     bool lockedForSale(const StoreItemData& d);
@@ -48,6 +54,8 @@ private:
 
     HostCore& core_;
     StoreCatalogue catalogue_;
+    std::map<int, std::map<int, ProfileStore::ItemState>> states_;
+    uint64_t statesFrame_ = ~uint64_t(0);
 };
 
 }  // namespace kap
