@@ -50,6 +50,8 @@ public:
     virtual void showPowerUpInfo(Args args) = 0;
     virtual void showPopupPowerupInfo(Args args) = 0;
     virtual void showPopupStatInfo(Args args) = 0;
+    virtual void showEquipmentInfo(Args args) = 0;  // an item's name key, then its description key
+    virtual void showStoreItemInfo(Args args) = 0;  // an information key, then an upgrade key
     virtual void showTutorialSelect(Args args) = 0;
     virtual void showFacebookPrompt(Args args) = 0;
     // Outward views

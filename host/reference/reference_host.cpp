@@ -187,6 +187,8 @@ void ReferenceHost::showPowerUpSummary(Args a) { startScreen("showPowerUpSummary
 void ReferenceHost::showPowerUpInfo(Args a) { startScreen("showPowerUpInfo", std::move(a)); }
 void ReferenceHost::showPopupPowerupInfo(Args a) { startScreen("showPopupPowerupInfo", std::move(a)); }
 void ReferenceHost::showPopupStatInfo(Args a) { startScreen("showPopupStatInfo", std::move(a)); }
+void ReferenceHost::showEquipmentInfo(Args a) { startScreen("showEquipmentInfo", std::move(a)); }
+void ReferenceHost::showStoreItemInfo(Args a) { startScreen("showStoreItemInfo", std::move(a)); }
 void ReferenceHost::showTutorialSelect(Args a) { startScreen("showTutorialSelect", std::move(a)); }
 void ReferenceHost::showFacebookPrompt(Args a) { startScreen("showFacebookPrompt", std::move(a)); }
 

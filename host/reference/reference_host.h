@@ -78,6 +78,8 @@ public:
     void showPowerUpInfo(Args args) override;
     void showPopupPowerupInfo(Args args) override;
     void showPopupStatInfo(Args args) override;
+    void showEquipmentInfo(Args args) override;
+    void showStoreItemInfo(Args args) override;
     void showTutorialSelect(Args args) override;
     void showFacebookPrompt(Args args) override;
     void showAchievements() override;

@@ -94,6 +94,8 @@ const std::vector<Sheet>& sheets() {
         {"BuyPremiumPopup", "BuyPremiumPopup", kPopupOpening, byFrame("btn_close")},
         {"PopupCurrencyInfo", "PopupCurrencyInfo", kPopupOpening, byTag("buttonOK")},
         {"PopupStatInfo", "PopupStatInfo", kPopupOpening, byTag("buttonOK")},
+        {"StoreEquipmentInfo", "StoreEquipmentInfo", kPopupOpening, byFrame("btn_close")},
+        {"StoreItemInfo", "StoreItemInfo", kPopupOpening, byFrame("btn_close")},
         {"NoMoneyPrompt", "NoMoneyPrompt", kPopupOpening, byTag("buttonNo")},
         {"NoGoldMoneyPrompt", "NoGoldMoneyPrompt", kPopupOpening, outsideTheBox()},
         {"QuitGamePrompt", "QuitGamePrompt", kPopupOpening, byTag("buttonNo")},

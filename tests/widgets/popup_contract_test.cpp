@@ -299,6 +299,20 @@ const std::vector<PopupRow>& popups() {
              {tagged("buttonOK", at(0, 72)), {}, {}, {kClick}, fadeThenFold(true)},
              {beside(), {}, {}, {}, staysOpen()},
          }},
+        {"StoreEquipmentInfo", "StoreEquipmentInfo", "StoreEquipmentInfoText", "FadedBG_p",
+         [](Harness& h) { h.host.showEquipmentInfo({std::string("ITEM_BAT_2"), std::string("ITEM_BAT_2_DESC")}); },
+         unfoldThenText(),
+         {
+             {showing("btn_close", at(-175, -110)), {}, {}, {kClick}, fadeThenFold(false)},
+             {beside(), {}, {}, {}, staysOpen()},
+         }},
+        {"StoreItemInfo", "StoreItemInfo", "StoreItemInfoText", "",
+         [](Harness& h) { h.host.showStoreItemInfo({std::string("ITEM_BAT_2"), std::string("ITEM_BAT_2_DESC")}); },
+         unfoldThenText(),
+         {
+             {showing("btn_close", at(-175, -110)), {}, {}, {kClick}, fadeThenFold(false)},
+             {beside(), {}, {}, {}, staysOpen()},
+         }},
         {"HelpScreen", "HelpScreen", "HelpScreenText", "FadedBG",
          [](Harness& h) { h.start("HelpScreen", {std::string("main_01")}); },
          {{{Prop::RootScaleX, 0, 1, 0, 0.45, Curve::BackOut}, {Prop::TextAlpha, 1, 1, 0, 1, Curve::QuadOut}}, -1, 30},
@@ -350,7 +364,8 @@ protected:
         // The first frame that differs is reported; the rest of that curve would only repeat it.
         for (int frame = 0; frame <= last && HasFailure() == failedBefore; ++frame) {
             if (frame > 0) h().runFrames(1);
-            ObjectId root = h().find(row.rootTag), text = h().find(row.textTag), faded = h().find(row.fadedTag);
+            ObjectId root = h().find(row.rootTag), text = h().find(row.textTag);
+            ObjectId faded = *row.fadedTag ? h().find(row.fadedTag) : root;  // "": a popup without one
             if (t.goneAt >= 0 && frame >= t.goneAt) {
                 EXPECT_FALSE(root || text || faded) << what << ": still there in frame " << frame;
                 continue;
