@@ -89,6 +89,20 @@ TEST_P(SwipeTest, AGlidePastTheUpperLimitStopsExactlyThereOnTheNextStep) {
     EXPECT_EQ(h.runtime.scene.position(list->obj).x, 0);
 }
 
+TEST_P(SwipeTest, AGlideDownPastTheStartStopsThereOnTheNextStep) {
+    make(5000);
+    drag(25, 4, 7);  // up 100, held still: no glide
+    ASSERT_FLOAT_EQ(y(), H / 2 - 100);
+    drag(-30, 3);  // down 90, within the limits, and flicked down
+    EXPECT_FLOAT_EQ(listY(), H / 2 - 10);
+    h.runFrames(1);
+    EXPECT_FLOAT_EQ(listY(), H / 2 - 10 + 28.8f) << "beyond the lower limit now";
+    h.runFrames(1);
+    EXPECT_FLOAT_EQ(listY(), H / 2);
+    h.runFrames(20);
+    EXPECT_FLOAT_EQ(y(), H / 2);
+}
+
 TEST_P(SwipeTest, AShortListSpringsBackFromEitherEndInHalfASecond) {
     make(0);  // upper limit = lower limit: a drag moves it, release springs it back
     for (float step : {12.0f, -12.0f}) {
