@@ -184,7 +184,12 @@ void PaymentBridge::deliver(const ProfileStore::Payment& payment) {
 }
 
 bool PaymentBridge::creditDelivered(double amount) {
-    if (!delivering_ || amount != double(delivering_->platinum)) return false;
+    if (!delivering_) return false;
+    // Any credit a screen makes while a payment is delivered is that payment's: another amount would be
+    // credited on top of the payment, which the bridge then credits as well.
+    if (amount != double(delivering_->platinum))
+        core_.rt.console.print(fmt::format("addPlatinumCoins: {} is not the {} platinum of payment {}; the payment's are credited",
+                                           formatNumber(amount), delivering_->platinum, delivering_->txnId));
     if (deliveringCredited_) {
         core_.rt.console.print("addPlatinumCoins: payment " + delivering_->txnId + " is credited already; nothing added");
         return true;

@@ -4,8 +4,8 @@
 // profile under its transaction id until it is credited, and reported with MsgBoughtCurrency on the
 // frame receiver.
 //
-// Exactly once, whatever is open: while the bridge delivers a payment's MsgBoughtCurrency, the
-// screens' addPlatinumCoins with its amount is taken as the credit of that transaction (keyed by its id
+// Exactly once, whatever is open: while the bridge delivers a payment's MsgBoughtCurrency, a screen's
+// addPlatinumCoins is taken as the credit of that transaction (keyed by its id
 // in the ledger, so a second screen that credits it too adds nothing); when no screen credited it by
 // the end of the delivery, the bridge credits it itself. Payments left uncredited (the app was killed
 // in between) are delivered again at the next start.
@@ -37,8 +37,8 @@ public:
     void complete(const ProfileStore::Payment& payment);
     /// Delivers every payment the profile still holds uncredited (at start).
     void redeliver();
-    /// The host's addPlatinumCoins: true when the amount was the credit of the payment being delivered
-    /// (credited now, or already credited: nothing added twice).
+    /// The host's addPlatinumCoins: true while a payment is delivered, whose credit it then is (credited
+    /// now, or already credited: nothing added twice).
     bool creditDelivered(double amount);
     /// The advertising offer wall: a host page with Back.
     void showOfferWall();

@@ -60,6 +60,23 @@ TEST(RealMoney, AFinishedPurchaseIsCreditedOnceWhateverIsOpen) {
     }
 }
 
+TEST(RealMoney, AScreenThatCreditsAnotherAmountDuringADeliveryStillCreditsThePaymentOnce) {
+    Harness h;
+    h.runtime.sched.spawn([](ReferenceHost* host) -> Task {
+        co_await wait(on<MsgBoughtCurrency>(kFrameReceiver, [host](const MsgBoughtCurrency& m) {
+            host->addPlatinumCoins(m.amount_ * 2);
+            return true;
+        }));
+    }(&h.host));
+    h.host.payments().complete({"txn-9", "COINS_PACK_0", 10});
+    EXPECT_EQ(platinum(h), 10);
+    EXPECT_EQ(ledgerRows(h, "txn-9"), 1);
+    EXPECT_TRUE(h.runtime.console.contains("addPlatinumCoins: 20 is not the 10 platinum of payment txn-9; the payment's are credited"));
+    // Outside a delivery it is an ordinary credit.
+    h.host.addPlatinumCoins(5);
+    EXPECT_EQ(platinum(h), 15);
+}
+
 TEST(RealMoney, APaymentNotCreditedBeforeTheAppEndedIsCreditedOnceAtTheNextStart) {
     const fs::path file = fs::temp_directory_path() / ("kap_payments_" + std::to_string(::getpid()) + ".db");
     fs::remove(file);
