@@ -197,6 +197,30 @@ TEST_P(StoreItemTest, ATapOnTheButtonDoesWhatTheCardsStateAsks) {
     EXPECT_TRUE(h.find("ConvertPlatinumPopup"));
 }
 
+TEST_P(StoreItemTest, AnItemWithoutALimitStaysForSaleAfterEachPurchase) {
+    StoreCatalogue cat = h.host.storeCatalogue();
+    StoreItem again = record(0, 1, 100, 0);  // hat 1: no boosts, so never locked
+    again.limit_ = 0;
+    cat.byCategory[0][1].item = again;
+    h.host.setStoreCatalogue(cat);
+    ASSERT_TRUE(h.host.profile().changeCoins(250, 0));
+    auto k = card(h.host.getStoreItems(0)[1]);
+    for (int bought = 1; bought <= 2; ++bought) {
+        h.runFrames(60);
+        h.tap(k->purchaseButton->gameobject);
+        h.runSeconds(1);
+        ASSERT_TRUE(h.tapTag("buttonBuy")) << bought;
+        h.runSeconds(1);
+        EXPECT_FALSE(h.find("StorePurchasePopup"));
+        EXPECT_EQ(label(k), "100") << bought;
+        EXPECT_FALSE(k->bought);
+        EXPECT_EQ(h.host.profile().item(0, 1).owned, bought);
+        EXPECT_FALSE(h.host.getPlayerItemIsEquipped(0, 1));
+    }
+    EXPECT_EQ(h.host.profile().gold(), 50);
+    EXPECT_EQ(h.host.profile().queryInt("SELECT count(*) FROM ledger WHERE source = 'item:0:1'"), 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Scales, StoreItemTest, ::testing::Values(1, 2), [](const auto& info) { return "scale" + std::to_string(info.param); });
 
 }  // namespace
