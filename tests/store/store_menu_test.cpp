@@ -181,7 +181,14 @@ TEST_P(StoreMenuTest, AShortfallOfGoldOffersAConversionAndOfPlatinumThePremiumSt
 TEST_P(StoreMenuTest, TheCurrencyTutorialOpensOnTheFirstVisitOnly) {
     open(false);
     EXPECT_TRUE(h.find("PopupCurrencyInfo"));
-    EXPECT_TRUE(h.host.called("disableStoreTutorial") || h.host.profile().tutorialSeen("store_coins"));
+    EXPECT_TRUE(h.host.profile().tutorialSeen("store_coins"));
+    // The store listens from the end of the tutorial's opening, while the tutorial is still up.
+    h.host.addGoldCoins(77);
+    h.runFrames(1);
+    bool shown = false;
+    for (GraphicId g : scene().graphics(h.find("StorePlayerCard")))
+        if (const Graphic* gr = scene().graphic(g); gr->text) shown |= gr->text->text == "77";
+    EXPECT_TRUE(shown);
     h.tapTag("buttonOK");
     h.runSeconds(1);
     EXPECT_FALSE(h.find("PopupCurrencyInfo"));
