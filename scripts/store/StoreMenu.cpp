@@ -76,6 +76,7 @@ private:
     std::vector<Tab> tabList_;
     size_t lastActive_ = 0;
     bool changingTab_ = false;
+    bool leaving_ = false;
     float cardScale_ = 1;
     Vec2 listOffset_;
 };
@@ -119,7 +120,8 @@ void StoreMenu::addTabs() {
 }
 
 Task StoreMenu::openTab(size_t index) {
-    if (changingTab_ || index >= tabList_.size() || tabList_[index].active) co_return;
+    // No new list once the store is leaving: it would outlive the store.
+    if (leaving_ || changingTab_ || index >= tabList_.size() || tabList_[index].active) co_return;
     auto& scene = rt().scene;
     Tab& last = tabList_[lastActive_];
     scene.setPosition(last.button, last.rest);
@@ -214,6 +216,8 @@ Task StoreMenu::show() {
 
 Task StoreMenu::hide() {
     auto& scene = rt().scene;
+    if (leaving_) co_return;  // a second tap on Home while the store leaves
+    leaving_ = true;
     if (list_) co_await list_->hide();
     if (scene.alive(root_)) {
         // The root holds nothing visible: the screen holds still for this half second.

@@ -239,6 +239,21 @@ TEST_P(StoreMenuTest, CharacterButtonsChooseOnceAndHomeLeavesForTheMainMenu) {
     EXPECT_TRUE(h.find("MainMenu"));
 }
 
+TEST_P(StoreMenuTest, TabsAndHomeTappedWhileTheStoreLeavesLeaveNothingBehind) {
+    open();
+    auto t = tabs();
+    ASSERT_TRUE(h.tapTag("homeButton"));
+    h.runSeconds(0.45);  // the list has gone; the store holds still before it closes
+    h.tap(t[3]);
+    EXPECT_EQ(h.clicks(), 2) << "the tab took the tap";
+    h.runSeconds(2);
+    EXPECT_FALSE(h.find("StoreList"));
+    EXPECT_FALSE(h.find("SwipeComponent"));
+    EXPECT_FALSE(h.find("StoreMenu"));
+    EXPECT_EQ(std::count(h.host.calls().begin(), h.host.calls().end(), "loadMenu main_menu"), 1);
+    EXPECT_TRUE(h.find("MainMenu"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Scales, StoreMenuTest, ::testing::Values(1, 2), [](const auto& info) { return "scale" + std::to_string(info.param); });
 
 }  // namespace
