@@ -23,7 +23,8 @@ private:
         const Vec2 box = frameSize(art::sprite_menu::box_large);
         TextStyle style = descriptionStyle(0.45f * s, box.x * s - u(20));
         style.align = TextAlign::Left;
-        addText(text("TUTORIAL_STATS"), u(10, -50), style);
+        // Centred in the box: 10 units to the right, the widest line touched the box's right border.
+        addText(text("TUTORIAL_STATS"), u(0, -50), style);
         addButton(art::sprite_menu::btn_green, {0, 0.30f * box.y * s}, "buttonOK", "OK")->onTouchUp =
             [self = self<PopupStatInfo>()]() -> Task { co_await self->hide(); };
     }
