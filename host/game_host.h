@@ -7,6 +7,7 @@
 #include "host/records.h"
 #include "runtime/ids.h"
 #include "runtime/modules.h"
+#include "runtime/scene.h"
 
 namespace kap {
 
@@ -19,6 +20,8 @@ public:
     virtual void setGender(int character) = 0;  // 0 hero, 1 Duduveda
     virtual std::string getAnim() const = 0;  // name of the animation playing
     virtual void setAnim(const std::string& name) = 0;
+    /// The layer and priority its graphics are drawn at.
+    virtual void setDrawOrder(Layer layer, int priority) = 0;
 };
 
 class GameHost {
@@ -48,6 +51,8 @@ public:
     virtual void showPowerUpInfo(Args args) = 0;
     virtual void showPopupPowerupInfo(Args args) = 0;
     virtual void showPopupStatInfo(Args args) = 0;
+    virtual void showEquipmentInfo(Args args) = 0;  // an item's name key, then its description key
+    virtual void showStoreItemInfo(Args args) = 0;  // an information key, then an upgrade key
     virtual void showTutorialSelect(Args args) = 0;
     virtual void showFacebookPrompt(Args args) = 0;
     // Outward views
@@ -113,7 +118,8 @@ public:
     virtual bool getPlayerItemIsEquipped(int category, int id) = 0;
     virtual bool purchaseItem(int category, int id) = 0;
     virtual void equipItem(int category, int id) = 0;
-    virtual std::vector<std::string> getStoreCategories() = 0;
+    /// The store's tabs, in order.
+    virtual std::vector<StoreCategory> getStoreCategories() = 0;
 
     // ---- Real money -----------------------------------------------------------------------------
     virtual bool buyRealItem(const std::string& group, int id) = 0;

@@ -35,6 +35,25 @@ struct StoreItem {
     std::string description_;  // localization key of the item's description
 };
 
+/// The price rule: the gold price when above 0, else the platinum price (the item is then premium). A
+/// real-money entry takes its number the same way, as cents.
+inline int itemPrice(const StoreItem& r) { return r.goldValue_ > 0 ? r.goldValue_ : r.platinumValue_; }
+inline bool isPremium(const StoreItem& r) { return r.goldValue_ <= 0; }
+/// A CURRENCY record of the group "convert": platinum paid for gold, whatever its stack.
+inline bool isConversionOffer(const StoreItem& r) {
+    return r.category_ == int(ItemCategory::CURRENCY) && r.itemGroupName_ == "convert";
+}
+/// Any other CURRENCY record: a platinum pack for real money, or (stack 0) the free offer-wall entry.
+inline bool isRealMoneyEntry(const StoreItem& r) { return r.category_ == int(ItemCategory::CURRENCY) && !isConversionOffer(r); }
+inline bool isOfferWallEntry(const StoreItem& r) { return isRealMoneyEntry(r) && r.stack_ == 0; }
+inline bool hasStatBonus(const StoreItem& r) { return r.power_ != 0 || r.contact_ != 0 || r.vision_ != 0; }
+
+/// One tab of the store: its frame on the store sheet and the ItemCategory code it lists.
+struct StoreCategory {
+    std::string iconSprite;
+    int id = 0;
+};
+
 struct VenueInfo {
     int id_ = 0;
     bool unlocked_ = false;

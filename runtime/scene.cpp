@@ -46,6 +46,7 @@ uint32_t Scene::internTag(std::string_view tag) {
     tagNames_.emplace_back(tag);
     tagIds_.emplace(std::string(tag), id);
     tagged_.resize(tagNames_.size());
+    taggedAfterPrune_.resize(tagNames_.size());
     return id;
 }
 
@@ -77,9 +78,13 @@ void Scene::setTag(ObjectId id, std::string_view tag) {
     o->tag = internTag(tag);
     if (o->tag) {
         auto& list = tagged_[o->tag];
-        // Prune dead entries now and then so a tag reused by many short-lived objects stays small.
-        if (list.size() > 32) {
+        // Prune dead entries now and then so a tag reused by many short-lived objects stays small; only
+        // once the list has doubled since the last prune, so that many live objects of one tag (a list
+        // of hundreds of cards) are not scanned at every creation.
+        size_t& pruned = taggedAfterPrune_[o->tag];
+        if (list.size() > 32 && list.size() >= 2 * pruned) {
             std::erase_if(list, [&](uint32_t i) { return !objects_[i].alive || objects_[i].tag != o->tag; });
+            pruned = list.size();
         }
         list.push_back(id.index);
     }

@@ -186,6 +186,7 @@ private:
     std::vector<std::string> tagNames_{""};
     std::unordered_map<std::string, uint32_t> tagIds_;
     std::vector<std::vector<uint32_t>> tagged_;  // object indices per tag id, in creation order
+    std::vector<size_t> taggedAfterPrune_;       // per tag id: the list's size after its last prune
     size_t liveObjects_ = 0;
     uint64_t seq_ = 0;
 };

@@ -36,12 +36,6 @@ void ReferenceHost::refreshPowerupList() {
     powerups_.refresh();
 }
 
-std::vector<StoreItem> ReferenceHost::getPlayerItems(int category, bool inGame) {
-    if (category == int(ItemCategory::POWERUP)) return powerups_.playerItems(inGame);
-    pending("getPlayerItems");
-    return {};
-}
-
 int ReferenceHost::isPowerupActivated(const StoreItem& item) { return powerups_.isActivated(item.id_) ? 1 : 0; }
 
 void ReferenceHost::togglePowerUp(const StoreItem& item, bool on) {

@@ -18,44 +18,6 @@ std::vector<StoreItem> ReferenceHost::getRewardItems() {
     pending("getRewardItems");
     return {};
 }
-std::vector<StoreItem> ReferenceHost::getStoreItems(int /*category*/) {
-    pending("getStoreItems");
-    return {};
-}
-bool ReferenceHost::itemLocked(int /*category*/, int /*id*/) {
-    pending("itemLocked");
-    return false;
-}
-bool ReferenceHost::getPlayerItemIsOwned(int /*category*/, int /*id*/) {
-    pending("getPlayerItemIsOwned");
-    return false;
-}
-bool ReferenceHost::getPlayerItemIsEquipped(int /*category*/, int /*id*/) {
-    pending("getPlayerItemIsEquipped");
-    return false;
-}
-bool ReferenceHost::purchaseItem(int /*category*/, int /*id*/) {
-    pending("purchaseItem");
-    return false;
-}
-void ReferenceHost::equipItem(int /*category*/, int /*id*/) {
-    pending("equipItem");
-}
-std::vector<std::string> ReferenceHost::getStoreCategories() {
-    pending("getStoreCategories");
-    return {};
-}
-bool ReferenceHost::buyRealItem(const std::string& /*group*/, int /*id*/) {
-    pending("buyRealItem");
-    return false;
-}
-void ReferenceHost::purchasedCoins() {
-    pending("purchasedCoins");
-}
-int ReferenceHost::hasAmazonStore() {
-    pending("hasAmazonStore");
-    return 0;
-}
 MinigameInfo ReferenceHost::getMinigameInfo(int /*minigameId*/) {
     pending("getMinigameInfo");
     return {};
@@ -83,20 +45,6 @@ bool ReferenceHost::rejuvenatePlayer(double /*cost*/) {
 std::vector<TutorialInfo> ReferenceHost::getTutorials() {
     pending("getTutorials");
     return {};
-}
-bool ReferenceHost::showStoreTutorial() {
-    pending("showStoreTutorial");
-    return false;
-}
-bool ReferenceHost::showPlayerStatsTutorial() {
-    pending("showPlayerStatsTutorial");
-    return false;
-}
-void ReferenceHost::disableStoreTutorial() {
-    pending("disableStoreTutorial");
-}
-void ReferenceHost::disablePlayerStatsTutorial() {
-    pending("disablePlayerStatsTutorial");
 }
 int ReferenceHost::isConnectedToFacebook() {
     pending("isConnectedToFacebook");

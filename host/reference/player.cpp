@@ -35,24 +35,30 @@ public:
         anim_ = name;
         remapPlayerAnim();
     }
+    void setDrawOrder(Layer layer, int priority) override {
+        layer_ = layer;
+        priority_ = priority;
+        remapPlayerAnim();
+    }
     void remapPlayerAnim() override {
         auto& scene = player_.core_.rt.scene;
         for (auto g : parts_) scene.removeGraphic(g);
         parts_.clear();
         static const char* kSheet = "xml_resources/sprite_guy.xml";
         GraphicStyle st;
-        st.layer = Layer::OBJECTS;
-        st.priority = 50;
+        st.layer = layer_;
+        st.priority = priority_;
         std::string body = std::string(gender_ == 1 ? "duduveda" : "kapwin") + "_" + anim_;
         parts_.push_back(scene.addFrame(obj_, kSheet, body, st));
         // Equipment worn shows as frames named after the category and item ("hat_2", "bat_0").
         static const std::pair<int, const char*> kWorn[] = {{int(ItemCategory::HAT), "hat"}, {int(ItemCategory::BAT), "bat"}};
+        const auto worn = player_.core_.profile.equippedItems();
         for (auto [category, prefix] : kWorn) {
-            auto id = player_.core_.profile.queryInt("SELECT item_id FROM items WHERE category = ? AND equipped = 1",
-                                                     {std::to_string(category)});
-            if (!id) continue;
-            st.priority -= 1;
-            parts_.push_back(scene.addFrame(obj_, kSheet, fmt::format("{}_{}", prefix, *id), st));
+            for (auto [wornCategory, id] : worn) {
+                if (wornCategory != category) continue;
+                st.priority -= 1;
+                parts_.push_back(scene.addFrame(obj_, kSheet, fmt::format("{}_{}", prefix, id), st));
+            }
         }
     }
 
@@ -61,6 +67,8 @@ private:
     ObjectId obj_;
     int gender_;
     std::string anim_ = "idle";
+    Layer layer_ = Layer::OBJECTS;
+    int priority_ = 50;
     std::vector<GraphicId> parts_;
 };
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <tuple>
@@ -40,6 +41,9 @@ const std::vector<const char*> kMigrations = {
     "  failed INTEGER NOT NULL DEFAULT 0, PRIMARY KEY(venue_id, mission_id));"
     "CREATE TABLE powerups(item_id INTEGER PRIMARY KEY, owned INTEGER NOT NULL DEFAULT 0 CHECK(owned >= 0),"
     "  active INTEGER NOT NULL DEFAULT 0);",
+    // 4: real-money purchases, kept from the payment side's report until they are credited
+    "CREATE TABLE payments(txn_id TEXT PRIMARY KEY, product TEXT NOT NULL, platinum INTEGER NOT NULL"
+    "  CHECK(platinum >= 0), credited INTEGER NOT NULL DEFAULT 0, seq INTEGER NOT NULL);",
 };
 
 // Balances stay well inside the integers SQLite keeps exactly (beyond 2^63 it turns sums into reals).
@@ -413,6 +417,9 @@ void ProfileStore::clearPending() {
     pendingSettings_.clear();
     pendingTutorials_.clear();
     pendingChallenges_.clear();
+    pendingEquips_.clear();
+    pendingPayments_.clear();
+    pendingPaymentCredits_.clear();
     pendingGold_ = pendingPlatinum_ = 0;
 }
 
@@ -502,7 +509,167 @@ std::vector<std::pair<int, int>> ProfileStore::equippedItems() {
     if (sqlite3_prepare_v2(db_, "SELECT category, item_id FROM items WHERE equipped = 1 ORDER BY category, item_id",
                            -1, &st.s, nullptr) != SQLITE_OK)
         return out;
-    while (sqlite3_step(st.s) == SQLITE_ROW) out.emplace_back(sqlite3_column_int(st.s, 0), sqlite3_column_int(st.s, 1));
+    while (sqlite3_step(st.s) == SQLITE_ROW) {
+        const int category = sqlite3_column_int(st.s, 0);
+        if (!pendingEquips_.count(category)) out.emplace_back(category, sqlite3_column_int(st.s, 1));
+    }
+    for (auto [category, id] : pendingEquips_) out.emplace_back(category, id);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+ProfileStore::ItemState ProfileStore::item(int category, int itemId) {
+    ItemState state;
+    if (!db_) return state;
+    Stmt st;
+    if (sqlite3_prepare_v2(db_, "SELECT owned, equipped FROM items WHERE category = ? AND item_id = ?", -1, &st.s,
+                           nullptr) != SQLITE_OK)
+        return state;
+    sqlite3_bind_int(st.s, 1, category);
+    sqlite3_bind_int(st.s, 2, itemId);
+    if (sqlite3_step(st.s) == SQLITE_ROW) {
+        state.owned = sqlite3_column_int64(st.s, 0);
+        state.equipped = sqlite3_column_int(st.s, 1) != 0;
+    }
+    if (auto it = pendingEquips_.find(category); it != pendingEquips_.end()) state.equipped = it->second == itemId;
+    return state;
+}
+
+std::map<int, ProfileStore::ItemState> ProfileStore::items(int category) {
+    std::map<int, ItemState> out;
+    if (!db_) return out;
+    Stmt st;
+    if (sqlite3_prepare_v2(db_, "SELECT item_id, owned, equipped FROM items WHERE category = ?", -1, &st.s, nullptr) != SQLITE_OK)
+        return out;
+    sqlite3_bind_int(st.s, 1, category);
+    while (sqlite3_step(st.s) == SQLITE_ROW)
+        out[sqlite3_column_int(st.s, 0)] = {sqlite3_column_int64(st.s, 1), sqlite3_column_int(st.s, 2) != 0};
+    if (auto it = pendingEquips_.find(category); it != pendingEquips_.end())
+        for (auto& [id, state] : out) state.equipped = id == it->second;
+    return out;
+}
+
+namespace {
+// Inside a transaction: the item becomes the only one worn in its category.
+const char* kWearOnly =
+    "UPDATE items SET equipped = CASE WHEN item_id = ? THEN 1 ELSE 0 END WHERE category = ? AND (equipped = 1 OR item_id = ?)";
+}  // namespace
+
+ProfileStore::ItemPurchase ProfileStore::purchaseItem(int category, int itemId, int64_t goldPrice, int64_t platinumPrice,
+                                                      bool once, bool equip) {
+    if (goldPrice < 0 || platinumPrice < 0) return ItemPurchase::Failed;
+    ItemPurchase result = ItemPurchase::Failed;
+    const std::string cat = std::to_string(category), id = std::to_string(itemId);
+    Write w = write(
+        [&] {
+            auto owned = queryInt("SELECT owned FROM items WHERE category = ? AND item_id = ?", {cat, id});
+            if (!owned && lastCode_ != 0) return Write::Failed;
+            if (once && owned.value_or(0) > 0) {
+                result = ItemPurchase::AlreadyOwned;
+                return Write::Duplicate;
+            }
+            Write paid = applyCoins(-goldPrice, -platinumPrice, "item", "item:" + cat + ":" + id);
+            if (paid == Write::Refused) result = ItemPurchase::CannotPay;
+            if (paid != Write::Done) return paid;
+            if (!exec("INSERT INTO items(category, item_id, owned) VALUES(?, ?, 1)"
+                      " ON CONFLICT(category, item_id) DO UPDATE SET owned = owned + 1",
+                      {cat, id}))
+                return Write::Failed;
+            if (equip && !exec(kWearOnly, {id, cat, id})) return Write::Failed;
+            result = ItemPurchase::Bought;
+            return Write::Done;
+        },
+        false);
+    if (w == Write::Failed) return ItemPurchase::Failed;
+    if (result == ItemPurchase::Bought && equip) pendingEquips_.erase(category);
+    return result;
+}
+
+ProfileStore::Write ProfileStore::equipItem(int category, int itemId) {
+    if (item(category, itemId).owned <= 0) return Write::Refused;
+    const std::string cat = std::to_string(category), id = std::to_string(itemId);
+    Write w = write(
+        [this, cat, id] {
+            // Still owned when it is written (a pending equip is written later).
+            auto owned = queryInt("SELECT owned FROM items WHERE category = ? AND item_id = ?", {cat, id});
+            if (!owned) return lastCode_ != 0 ? Write::Failed : Write::Refused;
+            if (*owned <= 0) return Write::Refused;
+            return exec(kWearOnly, {id, cat, id}) ? Write::Done : Write::Failed;
+        },
+        true);
+    if (w == Write::Pending) pendingEquips_[category] = itemId;
+    return w;
+}
+
+// ---- Real-money purchases --------------------------------------------------------------------------
+
+ProfileStore::Write ProfileStore::recordPayment(const Payment& payment) {
+    if (payment.txnId.empty() || payment.platinum < 0) return Write::Refused;
+    for (const Payment& p : pendingPayments_)
+        if (p.txnId == payment.txnId) return Write::Duplicate;
+    Write w = write(
+        [this, payment] {
+            auto known = queryInt("SELECT count(*) FROM payments WHERE txn_id = ?", {payment.txnId});
+            if (!known) return Write::Failed;
+            if (*known > 0) return Write::Duplicate;
+            return exec("INSERT INTO payments(txn_id, product, platinum, seq)"
+                        " VALUES(?, ?, ?, (SELECT COALESCE(MAX(seq), 0) + 1 FROM payments))",
+                        {payment.txnId, payment.product, std::to_string(payment.platinum)})
+                       ? Write::Done
+                       : Write::Failed;
+        },
+        true);
+    if (w == Write::Pending) pendingPayments_.push_back(payment);
+    return w;
+}
+
+ProfileStore::Write ProfileStore::applyPaymentCredit(const Payment& payment) {
+    const std::string source = "payment:" + payment.txnId;
+    // The ledger row is the key: a payment whose row is there has been credited, whatever else says.
+    auto inLedger = queryInt("SELECT count(*) FROM ledger WHERE source = ?", {source});
+    if (!inLedger) return Write::Failed;
+    if (*inLedger > 0) return Write::Duplicate;
+    Write w = applyCoins(0, payment.platinum, "real money", source);
+    if (w != Write::Done) return w;
+    if (!exec("INSERT INTO payments(txn_id, product, platinum, credited, seq)"
+              " VALUES(?, ?, ?, 1, (SELECT COALESCE(MAX(seq), 0) + 1 FROM payments))"
+              " ON CONFLICT(txn_id) DO UPDATE SET credited = 1",
+              {payment.txnId, payment.product, std::to_string(payment.platinum)}))
+        return Write::Failed;
+    return Write::Done;
+}
+
+ProfileStore::Write ProfileStore::creditPayment(const Payment& payment) {
+    if (payment.txnId.empty() || payment.platinum < 0) return Write::Refused;
+    for (auto& id : pendingPaymentCredits_)
+        if (id == payment.txnId) return Write::Duplicate;  // asked again before it could be written: still once
+    Write w = write([this, payment] { return applyPaymentCredit(payment); }, true, 0, payment.platinum);
+    if (w == Write::Pending) pendingPaymentCredits_.push_back(payment.txnId);
+    return w;
+}
+
+bool ProfileStore::paymentCredited(const std::string& txnId) {
+    for (auto& id : pendingPaymentCredits_)
+        if (id == txnId) return true;
+    return queryInt("SELECT count(*) FROM ledger WHERE source = ?", {"payment:" + txnId}).value_or(0) > 0;
+}
+
+std::vector<ProfileStore::Payment> ProfileStore::uncreditedPayments() {
+    std::vector<Payment> out;
+    if (db_) {
+        Stmt st;
+        if (sqlite3_prepare_v2(db_, "SELECT txn_id, product, platinum FROM payments WHERE credited = 0 ORDER BY seq", -1,
+                               &st.s, nullptr) == SQLITE_OK)
+            while (sqlite3_step(st.s) == SQLITE_ROW) {
+                auto text = [&](int i) {
+                    auto* t = sqlite3_column_text(st.s, i);
+                    return t ? std::string(reinterpret_cast<const char*>(t)) : std::string();
+                };
+                out.push_back({text(0), text(1), sqlite3_column_int64(st.s, 2)});
+            }
+    }
+    for (const Payment& p : pendingPayments_) out.push_back(p);
+    std::erase_if(out, [&](const Payment& p) { return paymentCredited(p.txnId); });
     return out;
 }
 

@@ -70,8 +70,38 @@ public:
     /// Takes platinum and gives gold in one transaction (the caller checks the rate).
     Write convert(int64_t platinum, int64_t gold, const std::string& source = {});
 
-    /// (category, item id) of every item worn.
+    /// (category, item id) of every item worn, counting equips still pending.
     std::vector<std::pair<int, int>> equippedItems();
+    /// An item's saved state: how many the player owns (an item sold once has 0 or 1) and whether it is worn.
+    struct ItemState {
+        int64_t owned = 0;
+        bool equipped = false;
+    };
+    ItemState item(int category, int itemId);
+    /// Every saved item of a category by id, in one read.
+    std::map<int, ItemState> items(int category);
+    enum class ItemPurchase { Bought, AlreadyOwned, CannotPay, Failed };
+    /// Takes the price, counts the item owned (at most once when `once`) and, with `equip`, makes it the
+    /// one worn in its category: one transaction with its ledger row ("item", "item:C:N"); anything but
+    /// Bought changes nothing.
+    ItemPurchase purchaseItem(int category, int itemId, int64_t goldPrice, int64_t platinumPrice, bool once, bool equip);
+    /// Makes an owned item the one worn in its category. Refused when it is not owned; kept pending, like
+    /// a setting, when the profile cannot take it now.
+    Write equipItem(int category, int itemId);
+
+    /// A real-money purchase the payment side reported: its transaction id, product and platinum.
+    struct Payment {
+        std::string txnId, product;
+        int64_t platinum = 0;
+    };
+    /// Keeps a finished payment until it is credited; a known transaction id is a Duplicate.
+    Write recordPayment(const Payment& payment);
+    /// Credits a payment once, keyed by its transaction id in the ledger ("payment:<id>"), and marks it
+    /// credited in the same transaction (recording it first if it was not). A repeat is a Duplicate.
+    Write creditPayment(const Payment& payment);
+    /// Payments recorded and not yet credited, oldest first (those pending in memory included).
+    std::vector<Payment> uncreditedPayments();
+    bool paymentCredited(const std::string& txnId);
 
     /// A venue's saved state; a venue never saved has every flag false.
     struct VenueState {
@@ -145,6 +175,10 @@ private:
     std::map<std::string, std::string> pendingSettings_;
     std::set<std::string> pendingTutorials_;
     std::map<int, std::pair<bool, bool>> pendingChallenges_;  // venue id: unlocked, complete
+    std::map<int, int> pendingEquips_;                        // category: item id worn
+    std::vector<Payment> pendingPayments_;                    // recorded, not yet written
+    std::vector<std::string> pendingPaymentCredits_;          // credited, not yet written
+    Write applyPaymentCredit(const Payment& payment);
     void clearPending();
     int64_t pendingGold_ = 0, pendingPlatinum_ = 0;
     std::chrono::steady_clock::time_point nextRetry_{};

@@ -66,6 +66,10 @@ ReferenceHost::ReferenceHost(Runtime& runtime, const HostConfig& config)
     if (!config.dataDir.empty()) missions_.setTable(loadMissionTable(config.dataDir + "/missions.tsv", rt_.console));
     if (!config.dataDir.empty()) powerups_.setTable(loadPowerupTable(config.dataDir + "/powerups.tsv", rt_.console));
     if (config.startingPowerups) powerups_.grantStartingCounts();
+    if (!config.dataDir.empty()) store_.load(config.dataDir);
+    payments_.setAmazonStore(config.amazonStore);
+    // Real-money purchases the last run could not credit (it ended in between): credited now, once.
+    payments_.redeliver();
 }
 
 ReferenceHost::~ReferenceHost() {
@@ -186,6 +190,8 @@ void ReferenceHost::showRejuvenatePrompt(Args a) { startScreen("showRejuvenatePr
 void ReferenceHost::showFatigueInfo(Args a) { startScreen("showFatigueInfo", std::move(a)); }
 void ReferenceHost::showPopupPowerupInfo(Args a) { startScreen("showPopupPowerupInfo", std::move(a)); }
 void ReferenceHost::showPopupStatInfo(Args a) { startScreen("showPopupStatInfo", std::move(a)); }
+void ReferenceHost::showEquipmentInfo(Args a) { startScreen("showEquipmentInfo", std::move(a)); }
+void ReferenceHost::showStoreItemInfo(Args a) { startScreen("showStoreItemInfo", std::move(a)); }
 void ReferenceHost::showTutorialSelect(Args a) { startScreen("showTutorialSelect", std::move(a)); }
 void ReferenceHost::showFacebookPrompt(Args a) { startScreen("showFacebookPrompt", std::move(a)); }
 
@@ -197,10 +203,6 @@ void ReferenceHost::showAchievements() {
 void ReferenceHost::showMoreGames() {
     log("showMoreGames");
     rt_.console.print("Showing more games");
-}
-void ReferenceHost::showOfferWall() {
-    log("showOfferWall");
-    rt_.console.print("Showing the offer wall");
 }
 
 // ---- Tasks -------------------------------------------------------------------------------------
@@ -282,6 +284,8 @@ void ReferenceHost::addGoldCoins(double amount) {
 }
 void ReferenceHost::addPlatinumCoins(double amount) {
     log("addPlatinumCoins " + formatNumber(amount));
+    // During a real-money purchase's MsgBoughtCurrency this is that purchase's credit, keyed by its id.
+    if (payments_.creditDelivered(amount)) return;
     auto n = coinAmount("addPlatinumCoins", amount);
     if (n && profileWrite("addPlatinumCoins", profile_.addCoins(0, *n, "addPlatinumCoins"))) currencyChanged();
 }

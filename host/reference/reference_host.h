@@ -12,10 +12,12 @@
 #include "host/game_host.h"
 #include "host/reference/host_core.h"
 #include "host/reference/missions.h"
+#include "host/reference/payment.h"
 #include "host/reference/play.h"
 #include "host/reference/player.h"
 #include "host/reference/powerups.h"
 #include "host/reference/profile_store.h"
+#include "host/reference/store.h"
 #include "host/reference/tutorials.h"
 #include "host/reference/venues.h"
 #include "runtime/console.h"
@@ -32,6 +34,7 @@ struct HostConfig {
     int64_t startingGold = 600, startingPlatinum = 10;
     // A new profile owns the power-ups' starting counts of the data file.
     bool startingPowerups = true;
+    bool amazonStore = false;  // the app's purchases go through Amazon's app store (hasAmazonStore)
 };
 
 class ReferenceHost : public GameHost {
@@ -54,6 +57,11 @@ public:
     /// The venues as the data file gave them (list position = id).
     const std::vector<VenueData>& venueTable() const { return venues_.table(); }
     void setVenueTable(std::vector<VenueData> venues) { venues_.setTable(std::move(venues)); }
+    /// The store's catalogue as the data files gave it.
+    const StoreCatalogue& storeCatalogue() const { return store_.catalogue(); }
+    void setStoreCatalogue(StoreCatalogue catalogue) { store_.setCatalogue(std::move(catalogue)); }
+    /// The payment bridge: its settings, injected answers and the platform's reports.
+    PaymentBridge& payments() { return payments_; }
     /// Saves a venue's challenge state; winning it shows the venues that unlock after it.
     void setVenueChallenge(int venueId, bool unlocked, bool complete);
     MissionService& missions() { return missions_; }
@@ -81,6 +89,8 @@ public:
     void showPowerUpInfo(Args args) override;
     void showPopupPowerupInfo(Args args) override;
     void showPopupStatInfo(Args args) override;
+    void showEquipmentInfo(Args args) override;
+    void showStoreItemInfo(Args args) override;
     void showTutorialSelect(Args args) override;
     void showFacebookPrompt(Args args) override;
     void showAchievements() override;
@@ -132,7 +142,7 @@ public:
     bool getPlayerItemIsEquipped(int category, int id) override;
     bool purchaseItem(int category, int id) override;
     void equipItem(int category, int id) override;
-    std::vector<std::string> getStoreCategories() override;
+    std::vector<StoreCategory> getStoreCategories() override;
     bool buyRealItem(const std::string& group, int id) override;
     void purchasedCoins() override;
     int hasAmazonStore() override;
@@ -195,6 +205,7 @@ private:
     void currencyChanged();
     std::optional<int64_t> coinAmount(const std::string& op, double amount);
     void pending(const std::string& op);
+    void powerupsPending(const std::string& op);
     bool profileWrite(const std::string& op, ProfileStore::Write w) { return core_.write(op, w); }
 
     Runtime& rt_;
@@ -202,6 +213,8 @@ private:
     ProfileStore profile_;
     HostCore core_{rt_, profile_, {}};
     VenueService venues_{core_, [this](int venueId) { return allMissionsCompleted(venueId); }};
+    StoreService store_{core_};
+    PaymentBridge payments_{core_, {[this](const std::string& key) { return getLocalizedText(key); }, [this] { return menuScale(); }}};
     PlayerService player_{core_, [this](int category) { return getStoreItems(category); }};
     PlayService play_{core_, [this](ObjectId object, int character) {
         if (PlayerAnim* f = player_.figure(object)) f->setGender(character);

@@ -29,7 +29,7 @@ std::shared_ptr<SwipeComponent> SwipeComponent::create(const SwipeSpec& spec) {
     scene.setPosition(sw->obj, spec.at.value_or(Vec2{0, H / 2}));
     // Anchored at (0, H/2) of the zone: at rest the zone's top is the screen's top, its left edge x = 0.
     const float anchorY = spec.height > 0 ? (H / 2) / spec.height : 0.5f;
-    scene.addZone(sw->obj, spec.width, spec.height, spec.priority, {0, anchorY});
+    sw->zone = scene.addZone(sw->obj, spec.width, spec.height, spec.priority, {0, anchorY});
     rt().sched.spawn(inputLoop(sw));
     return sw;
 }
@@ -133,6 +133,15 @@ Task SwipeComponent::inputLoop(std::shared_ptr<SwipeComponent> self) {
         const Vec2 content = scene.position(sw.gameobjects);
         scene.setPosition(sw.gameobjects, {content.x, scene.position(sw.obj).y});
     }
+}
+
+float swipeZoneHeight(float totalHeight, float screenHeight) {
+    if (screenHeight <= 0) return 0;
+    return std::max(screenHeight, screenHeight * std::ceil(totalHeight / screenHeight));
+}
+
+float swipeUpperLimit(float totalHeight, float allowance, float screenHeight) {
+    return std::min(screenHeight / 2, screenHeight / 2 - (totalHeight - allowance));
 }
 
 }  // namespace kap

@@ -39,6 +39,7 @@ public:
     float lowerLimit = 0;  // largest y: the list at rest
     Layer layer = Layer::HUD;
     int priority = 50;
+    ZoneId zone;  // on obj
     /// A touch that went down and up without moving the list (less than a few pixels): the owner's items
     /// under the point can take it as a tap. Never waits.
     std::function<void(Vec2 at)> onTap;
@@ -60,5 +61,10 @@ private:
 };
 
 using SwipePtr = std::shared_ptr<SwipeComponent>;
+
+/// The owners' rules: the zone is a whole number of screens high, at least one, ...
+float swipeZoneHeight(float totalHeight, float screenHeight);
+/// ... and the list scrolls up until its last `allowance` pixels show, never past its start.
+float swipeUpperLimit(float totalHeight, float allowance, float screenHeight);
 
 }  // namespace kap

@@ -24,7 +24,7 @@ using Write = ProfileStore::Write;
 
 // What each operation of the child adds to the books; the checks recognise every ledger row by these.
 constexpr int64_t kStartGold = 600, kStartPlatinum = 10;
-constexpr int64_t kGrantGold = 200, kGrantPlatinum = 2, kVenuePrice = 100, kSpend = 5;
+constexpr int64_t kGrantGold = 200, kGrantPlatinum = 2, kVenuePrice = 100, kSpend = 5, kItemPrice = 50, kPack = 3;
 
 /// The child: opens (making it when there is none) and works on the profile until it is killed,
 /// saying which operation ids were written.
@@ -36,9 +36,10 @@ int workOnProfile(Child& c, const std::string& file, int round) {
         return 3;
     }
     c.say("opened");
+    int lastItem = -1;
     for (int i = 0;; ++i) {
         std::string id = "r" + std::to_string(round) + "-" + std::to_string(i);
-        switch (i % 4) {
+        switch (i % 7) {
             case 0:
                 if (p.creditGrant(id, kGrantGold, kGrantPlatinum) == Write::Done) c.say("ack " + id);
                 break;
@@ -53,6 +54,23 @@ int workOnProfile(Child& c, const std::string& file, int round) {
             }
             case 3:
                 if (p.addCoins(-kSpend, 0, "spend", id) == Write::Done) c.say("ack " + id);
+                break;
+            case 4: {
+                // An item sold once, paid and worn in one transaction.
+                int item = (round + 1000) * 10000 + i;
+                if (p.purchaseItem(0, item, kItemPrice, 0, true, true) == ProfileStore::ItemPurchase::Bought) {
+                    c.say("ack item:0:" + std::to_string(item));
+                    lastItem = item;
+                }
+                break;
+            }
+            case 5:
+                if (lastItem >= 0) p.equipItem(0, lastItem);
+                break;
+            case 6:
+                // A real-money purchase: kept, then credited.
+                if (p.recordPayment({id, "pack", kPack}) == Write::Done && p.creditPayment({id, "pack", kPack}) == Write::Done)
+                    c.say("ack payment:" + id);
                 break;
         }
     }
@@ -106,7 +124,9 @@ std::string checkProfile(const fs::path& file, const std::set<std::string>& ackn
         " (reason = 'grant' AND ((gold = 200 AND platinum = 2) OR source = 'starting-balance'))"
         " OR (reason = 'conversion' AND gold = 100 AND platinum = -1)"
         " OR (reason = 'venue' AND gold = -100 AND platinum = 0)"
-        " OR (reason = 'spend' AND gold = -5 AND platinum = 0))");
+        " OR (reason = 'spend' AND gold = -5 AND platinum = 0)"
+        " OR (reason = 'item' AND gold = -50 AND platinum = 0)"
+        " OR (reason = 'real money' AND gold = 0 AND platinum = 3))");
     if (odd != 0) return "ledger rows that no operation makes";
     if (d.integer("SELECT count(*) FROM (SELECT source FROM ledger GROUP BY source HAVING count(*) > 1)") != 0)
         return "an operation in the ledger twice";
@@ -118,6 +138,21 @@ std::string checkProfile(const fs::path& file, const std::set<std::string>& ackn
     if (d.integer("SELECT count(*) FROM ledger WHERE reason = 'venue' AND NOT EXISTS"
                   " (SELECT 1 FROM venues WHERE 'venue:' || venue_id = source AND purchased = 1)") != 0)
         return "a venue paid and not owned";
+    if (d.integer("SELECT count(*) FROM items i WHERE owned > 0 AND NOT EXISTS"
+                  " (SELECT 1 FROM ledger WHERE source = 'item:' || i.category || ':' || i.item_id)") != 0)
+        return "an item owned unpaid";
+    if (d.integer("SELECT count(*) FROM ledger WHERE reason = 'item' AND NOT EXISTS"
+                  " (SELECT 1 FROM items WHERE 'item:' || category || ':' || item_id = source AND owned = 1)") != 0)
+        return "an item paid and not owned (or owned twice)";
+    if (d.integer("SELECT count(*) FROM (SELECT category FROM items WHERE equipped = 1 GROUP BY category HAVING count(*) > 1)") != 0)
+        return "two items worn in one category";
+    if (d.integer("SELECT count(*) FROM items WHERE equipped = 1 AND owned = 0") != 0) return "an item worn and not owned";
+    if (d.integer("SELECT count(*) FROM payments p WHERE credited = 1 AND NOT EXISTS"
+                  " (SELECT 1 FROM ledger WHERE source = 'payment:' || p.txn_id)") != 0)
+        return "a payment marked credited without its credit";
+    if (d.integer("SELECT count(*) FROM ledger l WHERE reason = 'real money' AND NOT EXISTS"
+                  " (SELECT 1 FROM payments WHERE 'payment:' || txn_id = l.source AND credited = 1)") != 0)
+        return "a credit of a payment not marked credited";
     for (const std::string& id : acknowledged) {
         sqlite3_stmt* s = nullptr;
         sqlite3_prepare_v2(d.db, "SELECT count(*) FROM ledger WHERE source = ?", -1, &s, nullptr);

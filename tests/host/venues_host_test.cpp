@@ -203,8 +203,6 @@ TEST_F(VenueHostTest, VenuePopupOnlyOpensForAVenueOfTheTable) {
 TEST_F(VenueHostTest, ScreensNotBuiltYetEndTheRoadWithOneLine) {
     h.host.showChallengerPopup({});
     EXPECT_TRUE(h.runtime.console.contains("No screen for showChallengerPopup yet"));
-    h.host.showBuyPremiumPopup({});
-    EXPECT_TRUE(h.runtime.console.contains("No screen for showBuyPremiumPopup yet"));
 }
 
 TEST_F(VenueHostTest, AMenuNotBuiltYetLeadsBackToAWorkingMenu) {

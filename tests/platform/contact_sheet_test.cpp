@@ -75,6 +75,7 @@ struct Sheet {
     CloseTap close;                 // empty for screens that are not popups
     std::optional<Args> args = {};  // default: the tour's arguments
     bool closingOnly = false;       // a second row of a module: its opening and rest are already shown
+    std::function<void(app::Session&)> given = {};  // the player's state before the screen starts
 };
 
 // One row per registered screen (a new screen fails EveryRegisteredScreenHasARow until it joins).
@@ -85,6 +86,16 @@ const std::vector<Sheet>& sheets() {
         {"VenuePopup", "VenuePopup", kPopupOpening, byFrame("btn_close")},
         // A venue still to buy: price button and currency row (its closing is the same instant one).
         {"VenuePopupToBuy", "VenuePopup", kPopupOpening, {}, Args{1.0}},
+        // The first visit: the currency tutorial over the store; the list is sliding in at the opening.
+        {"StoreMenu", "StoreMenu", 30, {}},
+        {"StoreMenuReturning", "StoreMenu", 30, {}, {}, false, [](app::Session& s) { s.host.disableStoreTutorial(); }},
+        {"StorePurchasePopup", "StorePurchasePopup", kPopupOpening, byFrame("btn_close")},
+        {"ConvertPlatinumPopup", "ConvertPlatinumPopup", kPopupOpening, byFrame("btn_close")},
+        {"BuyPremiumPopup", "BuyPremiumPopup", kPopupOpening, byFrame("btn_close")},
+        {"PopupCurrencyInfo", "PopupCurrencyInfo", kPopupOpening, byTag("buttonOK")},
+        {"PopupStatInfo", "PopupStatInfo", kPopupOpening, byTag("buttonOK")},
+        {"StoreEquipmentInfo", "StoreEquipmentInfo", kPopupOpening, byFrame("btn_close")},
+        {"StoreItemInfo", "StoreItemInfo", kPopupOpening, byFrame("btn_close")},
         {"NoMoneyPrompt", "NoMoneyPrompt", kPopupOpening, byTag("buttonNo")},
         {"NoGoldMoneyPrompt", "NoGoldMoneyPrompt", kPopupOpening, outsideTheBox()},
         {"QuitGamePrompt", "QuitGamePrompt", kPopupOpening, byTag("buttonNo")},
@@ -285,6 +296,7 @@ TEST_P(GoldenContactSheet, OpeningRestAndClosingMatchTheirPictures) {
                                         formatNumber(s.host.menuScale()), moment));
     };
 
+    if (sheet.given) sheet.given(s);
     ASSERT_TRUE(s.runtime.modules.start(sheet.module, sheet.args ? *sheet.args : app::tourArguments(sheet.module, s)));
     s.steps(sheet.openingFrame);
     if (!sheet.closingOnly) shoot("opening");

@@ -63,7 +63,7 @@ struct Timeline {
     std::vector<Track> tracks;
     int goneAt = -1;
     int frames = 0;  // how many frames to check when the popup stays
-    int fadedGoneAt = -1;  // the faded background goes before the rest from this frame (-1: with the rest)
+    int fadedGoneAt = -1;  // a closing that takes the faded background away first: gone from this frame
 };
 
 constexpr double kFrame = 1.0 / 60.0;
@@ -81,11 +81,12 @@ Timeline staysOpen() { return {{{Prop::RootScaleX, 1, 1, 0, 1, Curve::QuadIn}, {
 Timeline shrink() {
     return {{{Prop::RootScaleX, 1, 0, 0, 0.25, Curve::QuadIn}, {Prop::TextAlpha, 1, 1, 0, 1, Curve::QuadIn}}, 15};
 }
-/// The texts fade in 0.1 s, then the root folds in 0.25 s (both quadratic ease-in); the faded background
-/// goes after the fade (fadeThenShrink) or with the rest (fadeAndShrink).
-Timeline fadeThenFold(bool backgroundStays) {
-    return {{{Prop::TextAlpha, 1, 0, 0, 0.1, Curve::QuadIn}, {Prop::RootScaleX, 1, 0, 0.1, 0.25, Curve::QuadIn}},
-            21, 0, backgroundStays ? -1 : 6};
+/// The texts fade in 0.1 s, then the root folds in 0.25 s (both quadratic ease-in); with
+/// `fadedFirst`, the faded background goes when the fade has ended.
+Timeline fadeThenFold(bool fadedFirst) {
+    Timeline t{{{Prop::TextAlpha, 1, 0, 0, 0.1, Curve::QuadIn}, {Prop::RootScaleX, 1, 0, 0.1, 0.25, Curve::QuadIn}}, 21};
+    if (fadedFirst) t.fadedGoneAt = 6;
+    return t;
 }
 /// Unfold in 0.45 s (back ease-out), then the text fades in over 0.15 s (quadratic ease-out).
 Timeline unfoldThenText() {
@@ -255,29 +256,93 @@ const std::vector<PopupRow>& popups() {
          unfoldThenText(),
          {
              {showing("btn_close", [](Harness& h) { return Vec2{-175, -frameHeight(h, "box_large") / 2 + 10}; }), {}, {}, {kClick},
-              fadeThenFold(true)},
-             {beside(), {}, {}, {kClick}, fadeThenFold(true)},
+              fadeThenFold(false)},
+             {beside(), {}, {}, {kClick}, fadeThenFold(false)},
          }},
         {"PowerUpItemInfo", "PowerUpItemInfo", "PowerUpItemInfoText", "FadedBG_p",
          [](Harness& h) { h.start("PowerUpItemInfo", Args(h.runtime.modules.spec("PowerUpItemInfo")->sample)); },
          unfoldThenText(),
          {
              {showing("btn_close", [](Harness& h) { return Vec2{-175, -frameHeight(h, "box_medium") / 2 + 10}; }), {}, {}, {kClick},
-              fadeThenFold(true)},
-             {beside(), {}, {}, {kClick}, fadeThenFold(true)},
+              fadeThenFold(false)},
+             {beside(), {}, {}, {kClick}, fadeThenFold(false)},
          }},
         {"PopupPowerupInfo", "PopupPowerupInfo", "PopupPowerupInfoText", "FadedBG2",
          [](Harness& h) { h.host.showPopupPowerupInfo({}); }, unfoldThenText(),
          {
              {tagged("buttonOK", [](Harness& h) { return Vec2{0, 0.30f * frameHeight(h, "box_large")}; }), {"MsgContinueGame"}, {},
-              {kClick}, fadeThenFold(false)},
+              {kClick}, fadeThenFold(true)},
              {beside(), {}, {}, {}, staysOpen()},
          }},
         {"TutorialOnFirePopup", "PopupStatInfo", "PopupStatInfoText", "FadedBG2",
          [](Harness& h) { h.start("TutorialOnFirePopup"); }, unfoldThenText(),
          {
              {tagged("buttonOK", [](Harness& h) { return Vec2{0, 0.45f * 1.25f * frameHeight(h, "box_large")}; }),
-              {"MsgContinueGame"}, {}, {kClick}, fadeThenFold(false)},
+              {"MsgContinueGame"}, {}, {kClick}, fadeThenFold(true)},
+             {beside(), {}, {}, {}, staysOpen()},
+         }},
+        {"StorePurchasePopup (a 400-gold hat)", "StorePurchasePopup", "StorePurchasePopupText", "FadedBG_SPP",
+         [](Harness& h) { h.start("StorePurchasePopup", {0.0, 1.0}); }, unfoldThenText(),
+         {
+             // The first item with a boost: the stats tutorial opens after the popup has gone.
+             {tagged("buttonBuy", at(0, 51)), {"purchaseItem 0 1", "showPopupStatInfo", "disablePlayerStatsTutorial"},
+              {"PopupStatInfo arrives, popup gone"}, {kClick, kCash}, fadeThenFold(false), wallet(400, 0)},
+             {tagged("buttonBuy", at(0, 51)), {"purchaseItem 0 1", "showNoGoldMoneyPrompt 1 100"},
+              {"NoGoldMoneyPrompt 1 100 arrives, popup gone"}, {kClick}, goneAtOnce(), wallet(399, 0)},
+             {showing("btn_close", [](Harness& h) { return Vec2{-175, -frameHeight(h, "box_medium") / 2 + 10}; }),
+              {}, {}, {kClick}, fadeThenFold(false)},
+             {beside(), {}, {}, {kClick}, fadeThenFold(false)},
+         }},
+        {"StorePurchasePopup (a premium glove)", "StorePurchasePopup", "StorePurchasePopupText", "FadedBG_SPP",
+         [](Harness& h) { h.start("StorePurchasePopup", {1.0, 3.0}); }, unfoldThenText(),
+         {
+             {tagged("buttonBuy", at(0, 51)), {"purchaseItem 1 3", "showNoMoneyPrompt 1"},
+              {"NoMoneyPrompt 1 arrives, popup gone"}, {kClick}, goneAtOnce(), wallet(5000, 19)},
+         }},
+        {"ConvertPlatinumPopup", "ConvertPlatinumPopup", "ConvertPlatinumPopupText", "FadedBG_SPP",
+         [](Harness& h) { h.start("ConvertPlatinumPopup", {5.0}); }, unfoldThenText(),
+         {
+             {tagged("buttonBuy", at(0, 51)), {"convertPlatinumToGold 1 100"}, {}, {kClick, kCash}, fadeThenFold(false),
+              wallet(0, 1)},
+             {tagged("buttonBuy", at(0, 51)), {"convertPlatinumToGold 1 100", "showNoMoneyPrompt 1"},
+              {"NoMoneyPrompt 1 arrives, popup gone"}, {kClick}, fadeThenFold(false)},
+             {showing("btn_close", [](Harness& h) { return Vec2{-175, -frameHeight(h, "box_medium") / 2 + 10}; }),
+              {}, {}, {kClick}, fadeThenFold(false)},
+             {beside(), {}, {}, {}, staysOpen()},
+         }},
+        {"BuyPremiumPopup", "BuyPremiumPopup", "BuyPremiumPopupText", "FadedBG2",
+         [](Harness& h) { h.host.showBuyPremiumPopup({0.0}); }, unfoldThenText(),
+         {
+             {showing("btn_close", [](Harness& h) { return Vec2{-175, -frameHeight(h, "box_large") / 2 + 3}; }),
+              {"killCoroutine BuyPremiumPopup"}, {"Killing BuyPremiumPopup Routine..."}, {kClick}, fadeThenFold(true)},
+             // The fourth pack starts the second row; its confirmation opens over the premium store.
+             {tagged("buttonPack", at(-114, 51)), {}, {}, {kClick}, staysOpen()},
+             {beside(), {}, {}, {}, staysOpen()},
+         }},
+        {"PopupCurrencyInfo", "PopupCurrencyInfo", "PopupCurrencyInfoText", "FadedBG2",
+         [](Harness& h) { h.start("PopupCurrencyInfo"); }, unfoldThenText(),
+         {
+             {tagged("buttonOK", at(0, 72)), {}, {}, {kClick}, fadeThenFold(true)},
+             {beside(), {}, {}, {}, staysOpen()},
+         }},
+        {"PopupStatInfo", "PopupStatInfo", "PopupStatInfoText", "FadedBG2",
+         [](Harness& h) { h.host.showPopupStatInfo({}); }, unfoldThenText(),
+         {
+             {tagged("buttonOK", at(0, 72)), {}, {}, {kClick}, fadeThenFold(true)},
+             {beside(), {}, {}, {}, staysOpen()},
+         }},
+        {"StoreEquipmentInfo", "StoreEquipmentInfo", "StoreEquipmentInfoText", "FadedBG_p",
+         [](Harness& h) { h.host.showEquipmentInfo({std::string("ITEM_BAT_2"), std::string("ITEM_BAT_2_DESC")}); },
+         unfoldThenText(),
+         {
+             {showing("btn_close", at(-175, -110)), {}, {}, {kClick}, fadeThenFold(false)},
+             {beside(), {}, {}, {}, staysOpen()},
+         }},
+        {"StoreItemInfo", "StoreItemInfo", "StoreItemInfoText", "",
+         [](Harness& h) { h.host.showStoreItemInfo({std::string("ITEM_BAT_2"), std::string("ITEM_BAT_2_DESC")}); },
+         unfoldThenText(),
+         {
+             {showing("btn_close", at(-175, -110)), {}, {}, {kClick}, fadeThenFold(false)},
              {beside(), {}, {}, {}, staysOpen()},
          }},
         {"HelpScreen", "HelpScreen", "HelpScreenText", "FadedBG",
@@ -310,7 +375,8 @@ protected:
         popupRoot_ = row.rootTag;
         for (auto standIn : {std::pair{"ObjectiveSummary", "showObjectiveSummary"}, std::pair{"ChallengerPopup", "showChallengerPopup"},
                              std::pair{"BuyPremiumPopup", "showBuyPremiumPopup"}, std::pair{"NoMoneyPrompt", "showNoMoneyPrompt"},
-                             std::pair{"VenueSelect", "venue_select"}, std::pair{"MainMenu", "main_menu"}})
+                             std::pair{"VenueSelect", "venue_select"}, std::pair{"MainMenu", "main_menu"},
+                             std::pair{"NoGoldMoneyPrompt", "showNoGoldMoneyPrompt"}, std::pair{"PopupStatInfo", "showPopupStatInfo"}})
             if (standIn.first != popupRoot_) h_->runtime.modules.add(standIn.first, standIn.second, [this, name = standIn.first](Args args) -> Task {
                 std::string line = name;
                 for (size_t i = 0; i < args.size(); ++i) line += " " + formatNumber(args.number(i));
@@ -330,7 +396,8 @@ protected:
         // The first frame that differs is reported; the rest of that curve would only repeat it.
         for (int frame = 0; frame <= last && HasFailure() == failedBefore; ++frame) {
             if (frame > 0) h().runFrames(1);
-            ObjectId root = h().find(row.rootTag), text = h().find(row.textTag), faded = h().find(row.fadedTag);
+            ObjectId root = h().find(row.rootTag), text = h().find(row.textTag);
+            ObjectId faded = *row.fadedTag ? h().find(row.fadedTag) : root;  // "": a popup without one
             if (t.goneAt >= 0 && frame >= t.goneAt) {
                 EXPECT_FALSE(root || text || faded) << what << ": still there in frame " << frame;
                 continue;
@@ -338,6 +405,10 @@ protected:
             const bool fadedGone = t.fadedGoneAt >= 0 && frame >= t.fadedGoneAt;
             EXPECT_EQ(bool(faded), !fadedGone) << what << ": faded background in frame " << frame;
             ASSERT_TRUE(root && text) << what << ": gone by frame " << frame;
+            if (fadedGone) {
+                EXPECT_FALSE(faded) << what << ": faded background still there in frame " << frame;
+            }
+            ASSERT_TRUE(root && text && (faded || fadedGone)) << what << ": gone by frame " << frame;
             for (const Track& track : t.tracks) {
                 ObjectId currency = h().find("totalCoinObj");
                 if (track.prop == Prop::CurrencyAlpha) {

@@ -82,5 +82,14 @@ TEST_F(SwipeTest, ATapReachesTheOwnerAndADragDoesNot) {
     EXPECT_TRUE(scene().alive(content));
 }
 
+TEST(SwipeLimits, TheZoneIsWholeScreensAndTheListStopsWhenItsEndShows) {
+    const float H = 320;
+    EXPECT_EQ(swipeZoneHeight(0, H), H);
+    EXPECT_EQ(swipeZoneHeight(H * 0.5f, H), H);
+    EXPECT_EQ(swipeZoneHeight(H * 2.2f, H), 3 * H);
+    EXPECT_EQ(swipeUpperLimit(100, 320, H), H / 2);  // shorter than the allowance: no scrolling
+    EXPECT_EQ(swipeUpperLimit(1000, 320, H), H / 2 - 680);
+}
+
 }  // namespace
 }  // namespace kap::test

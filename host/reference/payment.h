@@ -1,0 +1,79 @@
+#pragma once
+// The payment bridge: stands in for the platform's payment store. `buy` opens a payment sheet the host
+// draws (confirm / cancel; a confirmed payment takes a short while); a finished payment is kept in the
+// profile under its transaction id until it is credited, and reported with MsgBoughtCurrency on the
+// frame receiver.
+//
+// Exactly once, whatever is open: while the bridge delivers a payment's MsgBoughtCurrency, a screen's
+// addPlatinumCoins is taken as the credit of that transaction (keyed by its id
+// in the ledger, so a second screen that credits it too adds nothing); when no screen credited it by
+// the end of the delivery, the bridge credits it itself. Payments left uncredited (the app was killed
+// in between) are delivered again at the next start.
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "host/records.h"
+#include "host/reference/host_core.h"
+
+namespace kap {
+
+class PaymentBridge {
+public:
+    /// What the next payment does, for tests: the sheet's own buttons, or an injected answer.
+    enum class Outcome { Ask, Refuse, Fail, Cancel, Confirm };
+
+    /// The host's text lookup and menu scale, for the pages it draws.
+    struct Env {
+        std::function<std::string(const std::string&)> text;
+        std::function<double()> scale;
+    };
+    PaymentBridge(HostCore& core, Env env) : core_(core), env_(std::move(env)) {}
+
+    /// buyRealItem: the pack of that group and id. True when the sheet opened (the payment is in hand);
+    /// false, with a console line, for no such pack, a sheet already open or a refusal.
+    bool buy(const StoreItem* pack, const std::string& group, int id);
+    /// A finished payment as the platform reports it: kept in the profile, then delivered.
+    void complete(const ProfileStore::Payment& payment);
+    /// Delivers every payment the profile still holds uncredited (at start).
+    void redeliver();
+    /// The host's addPlatinumCoins: true while a payment is delivered, whose credit it then is (credited
+    /// now, or already credited: nothing added twice).
+    bool creditDelivered(double amount);
+    /// The advertising offer wall: a host page with Back.
+    void showOfferWall();
+
+    bool sheetOpen() const { return core_.rt.scene.alive(sheet_); }
+    void setAmazonStore(bool on) { amazon_ = on; }
+    bool amazonStore() const { return amazon_; }
+    void setNextOutcome(Outcome o) { next_ = o; }
+    void setDelay(double seconds) { delay_ = seconds; }
+    /// The platinum credited to the player by payments since the host started.
+    int64_t credited() const { return credited_; }
+
+private:
+    static Task sheetTask(PaymentBridge* self, ProfileStore::Payment payment, std::string price);
+    static Task settle(PaymentBridge* self, ProfileStore::Payment payment, Outcome outcome);
+    void openSheet(const ProfileStore::Payment& payment, const std::string& price);
+    void deliver(const ProfileStore::Payment& payment);
+    bool credit(const ProfileStore::Payment& payment);
+    std::string newTransactionId();
+
+    static Task offerWallTask(PaymentBridge* self, ObjectId back);
+    /// A page of the host's own in front of every screen: a dark cover that takes every touch, a box, a text.
+    ObjectId openPage(const char* tag, const char* box, const std::string& text);
+    ObjectId addPageButton(ObjectId page, const char* frame, const std::string& label, Vec2 at, const char* tag);
+
+    HostCore& core_;
+    Env env_;
+    ObjectId sheet_, offerWall_;
+    std::optional<ProfileStore::Payment> delivering_;
+    bool deliveringCredited_ = false;
+    bool amazon_ = false;
+    Outcome next_ = Outcome::Ask;
+    double delay_ = 0.8;
+    int64_t credited_ = 0;
+    uint64_t serial_ = 0;
+};
+
+}  // namespace kap
