@@ -9,6 +9,8 @@ namespace kap {
 
 std::string formatNumber(double value) {
     if (!std::isfinite(value) || value == 0) return "0";
+    // Whole numbers of up to 14 digits (prices, counts, totals) need no rounding: written directly.
+    if (std::fabs(value) < 1e14 && value == std::floor(value)) return std::to_string(static_cast<long long>(value));
     // Round to 14 significant digits first, then write those digits out in plain decimal: printing the
     // double itself in full would show digits beyond the 14th (…345680).
     char buf[32];
