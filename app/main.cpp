@@ -34,7 +34,7 @@ const char* kUsage =
     "  --tour DIR          make the tour into DIR\n"
     "  --print-calls       print the host operations the screens asked for, on exit\n"
     "  --play VENUE        open the window on a round at that venue (tap or click to swing)\n"
-    "In the window: F12 writes a screenshot into the shots folder, Escape quits.\n";
+    "In the window: P pauses a round, F12 writes a screenshot into the shots folder, Escape quits.\n";
 
 struct Options {
     std::optional<std::pair<int, int>> size;
@@ -185,6 +185,17 @@ int runWindow(const Options& o, SessionConfig config) {
             if (auto touch = mouse.translate(e)) {
                 recorder.touch(s.runtime.frameNumber(), *touch);
                 s.runtime.pushTouch(*touch);
+            }
+            if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_p) {
+                // P taps the round's pause button: as touches, so that a recording replays it too.
+                if (ObjectId pause = s.runtime.scene.find("PlayPauseButton")) {
+                    const Vec2 at = s.runtime.scene.worldPosition(pause);
+                    for (auto kind : {TouchInput::Kind::Press, TouchInput::Kind::Release}) {
+                        const TouchInput t{kind, at.x, at.y};
+                        recorder.touch(s.runtime.frameNumber(), t);
+                        s.runtime.pushTouch(t);
+                    }
+                }
             }
         };
         while (running) {

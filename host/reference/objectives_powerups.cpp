@@ -102,6 +102,40 @@ void ReferenceHost::startRound() {
     }
     rt_.console.print(fmt::format("startKapwinDada: a round at venue {} with {} power-ups", venues_.current(), setup.powerUps.size()));
     play_.start(setup);
+    addPauseButton();
+}
+
+// The round's pause button, top right, in front of the field's swing zone and behind every menu; it goes
+// when play's screens are taken down.
+void ReferenceHost::addPauseButton() {
+    auto& scene = rt_.scene;
+    scene.destroy(scene.find("PlayPauseButton"));
+    const float s = float(menuScale());
+    const ObjectId button = scene.create("PlayPauseButton");
+    scene.setPosition(button, {float(rt_.width()) - 24 * s, 24 * s});
+    GraphicStyle st;
+    st.layer = Layer::HUD;
+    st.priority = 150;
+    st.scale = {s, s};
+    scene.addFrame(button, "xml_resources/sprite_menu.xml", "btn_pause", st);
+    scene.addZone(button, 36 * s, 36 * s, 150);
+    struct Tap {
+        static Task run(ReferenceHost* host, ObjectId o) {
+            co_await wait(on<MsgTouch>(o, [host](const MsgTouch& t) {
+                if (t.event == TouchEvent::Up) host->showPauseMenu();
+            }));
+        }
+    };
+    rt_.sched.spawn(Tap::run(this, button));
+}
+
+void ReferenceHost::showPauseMenu() {
+    // Only a round in progress pauses: not one already paused, over, or between rounds.
+    if (!play_.running() || play_.paused() || play_.phase() == PlayService::Phase::Over) return;
+    pauseGame();
+    const std::string module = rt_.modules.openedBy("pause_menu");
+    if (module.empty()) rt_.console.print("No screen for pause_menu yet");
+    else rt_.modules.start(module);
 }
 
 }  // namespace kap

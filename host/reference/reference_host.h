@@ -68,6 +68,8 @@ public:
     PowerupService& powerups() { return powerups_; }
     /// The round in play (tests and the app drive and read it).
     PlayService& play() { return play_; }
+    /// Pauses the round in progress and shows the pause menu (the round's pause button, P in the window).
+    void showPauseMenu();
 
     void loadMenu(const std::string& menu) override;
     void quitGame(const std::string& menu) override;
@@ -199,6 +201,7 @@ private:
     void startScreen(const std::string& op, Args args);
     /// A round at the current venue with the power-ups already taken for it.
     void startRound();
+    void addPauseButton();
     /// Starts the menu's module; when there is none, back to the last menu that opened.
     bool startMenu(const std::string& menu);
     void loadTexts(const std::string& file);

@@ -429,5 +429,26 @@ TEST_F(PlayTest, QuittingEndsTheRoundAndItsView) {
     h.runSeconds(1);  // nothing of the round is left to run
 }
 
+TEST_F(PlayTest, ThePauseButtonHoldsTheRoundUnderThePauseMenuAndResumeGoesOnAfterTheCountdown) {
+    h.host.startKapwinDada();
+    h.runSeconds(3);  // the countdown, then the first wind-up
+    ASSERT_TRUE(h.find("PlayPauseButton"));
+    h.host.clearCalls();
+    ASSERT_TRUE(h.tapTag("PlayPauseButton"));
+    h.runSeconds(0.6);
+    EXPECT_TRUE(h.host.called("pauseGame"));
+    EXPECT_TRUE(play().paused());
+    EXPECT_TRUE(h.find("PauseMenu"));
+    ASSERT_TRUE(h.tapTag("PlayPauseButton"));  // behind the menu now: nothing more
+    EXPECT_EQ(std::count(h.host.calls().begin(), h.host.calls().end(), "pauseGame"), 1);
+    ASSERT_TRUE(h.tapTag("buttonResume"));
+    h.runSeconds(0.6);
+    EXPECT_FALSE(h.find("PauseMenu"));
+    EXPECT_TRUE(h.host.called("resumeGame"));
+    h.runSeconds(2.5);  // the countdown
+    EXPECT_FALSE(play().paused());
+    EXPECT_TRUE(play().running());
+}
+
 }  // namespace
 }  // namespace kap::test
