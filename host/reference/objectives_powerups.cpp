@@ -93,6 +93,16 @@ void ReferenceHost::startKapwinDada() {
 
 // Takes none of the power-ups: the caller has (a start, or a restart).
 void ReferenceHost::startRound() {
+    // Each round's id is new across runs, so that its banking is keyed apart from every other round's.
+    int64_t started = 0;
+    try {
+        started = std::stoll(profile_.setting("rounds_started", "0"));
+    } catch (...) {
+        rt_.console.print("Profile: rounds_started is not a number; counting rounds from 0");
+    }
+    roundId_ = started + 1;
+    profileWrite("startKapwinDada", profile_.setSetting("rounds_started", std::to_string(roundId_)));
+    play_.onRoundOver = [this] { roundOver(); };
     missions_.prepareRound(venues_.current());
     PlayService::Setup setup = roundSetup(venues_, player_, play_.nextSeed());
     // The round knows a power-up by its kind: its picture's name without "powerup_" ("magnet").

@@ -560,7 +560,8 @@ void PlayService::advance(double dt) {
                 phase_ = Phase::Over;
                 core_.rt.console.print(fmt::format("Round over: score {}, {} home runs, {} coins", formatNumber(score_), homeRuns_, coins_));
                 core_.log("round over");
-                if (core_.rt.modules.has("ResultsMenu")) core_.rt.modules.start("ResultsMenu");
+                if (onRoundOver) onRoundOver();
+                else if (core_.rt.modules.has("ResultsMenu")) core_.rt.modules.start("ResultsMenu");
             } else {
                 beginPitch();
             }

@@ -168,6 +168,12 @@ private:
 
     HostCore& core_;
     std::function<void(ObjectId, int)> figure_;
+
+public:
+    /// Called when the last pitch's tally has ended; without it the results menu is started directly.
+    std::function<void()> onRoundOver;
+
+private:
     std::unique_ptr<World> world_;
     std::vector<std::unique_ptr<Pickup>> pickups_;
     uint64_t listener_ = 0;

@@ -280,14 +280,35 @@ std::optional<int64_t> ReferenceHost::coinAmount(const std::string& op, double a
 void ReferenceHost::addGoldCoins(double amount) {
     log("addGoldCoins " + formatNumber(amount));
     auto n = coinAmount("addGoldCoins", amount);
-    if (n && profileWrite("addGoldCoins", profile_.addCoins(*n, 0, "addGoldCoins"))) currencyChanged();
+    if (!n) return;
+    if (play_.phase() == PlayService::Phase::Over) return bankRound(*n, 0);
+    if (profileWrite("addGoldCoins", profile_.addCoins(*n, 0, "addGoldCoins"))) currencyChanged();
 }
 void ReferenceHost::addPlatinumCoins(double amount) {
     log("addPlatinumCoins " + formatNumber(amount));
     // During a real-money purchase's MsgBoughtCurrency this is that purchase's credit, keyed by its id.
     if (payments_.creditDelivered(amount)) return;
     auto n = coinAmount("addPlatinumCoins", amount);
-    if (n && profileWrite("addPlatinumCoins", profile_.addCoins(0, *n, "addPlatinumCoins"))) currencyChanged();
+    if (!n) return;
+    if (play_.phase() == PlayService::Phase::Over) return bankRound(0, *n);
+    if (profileWrite("addPlatinumCoins", profile_.addCoins(0, *n, "addPlatinumCoins"))) currencyChanged();
+}
+
+// While a round is over (its results are up), coins added are that round's banking: keyed by the round's
+// id in the ledger, so a results menu shown twice, or the host's own banking after it, adds them once.
+void ReferenceHost::bankRound(int64_t gold, int64_t platinum) {
+    const std::string round = "round:" + std::to_string(roundId_);
+    bool changed = false;
+    if (gold != 0) changed |= profileWrite("bank round", profile_.creditGrant(round + ":gold", gold, 0));
+    if (platinum != 0) changed |= profileWrite("bank round", profile_.creditGrant(round + ":platinum", 0, platinum));
+    if (changed) currencyChanged();
+}
+
+void ReferenceHost::roundOver() {
+    if (rt_.modules.has("ResultsMenu")) rt_.modules.start("ResultsMenu");
+    // Whatever the results menu did, the round's coins are banked, once: a screen that banked them already
+    // makes this a duplicate of its own credit.
+    bankRound(int64_t(getGoldCoinsEarned() - getGoldRewardCoinsEarned()), int64_t(getPlatinumCoinsEarned() - getPlatinumRewardCoinsEarned()));
 }
 double ReferenceHost::getGoldRewardCoinsEarned() { return goldReward_; }
 double ReferenceHost::getPlatinumRewardCoinsEarned() { return platinumReward_; }

@@ -202,6 +202,8 @@ private:
     /// A round at the current venue with the power-ups already taken for it.
     void startRound();
     void addPauseButton();
+    void bankRound(int64_t gold, int64_t platinum);
+    void roundOver();
     /// Starts the menu's module; when there is none, back to the last menu that opened.
     bool startMenu(const std::string& menu);
     void loadTexts(const std::string& file);
@@ -227,6 +229,7 @@ private:
     PowerupService powerups_;
     TutorialService tutorials_;
     std::string currentMenu_;  // the last menu that opened
+    int64_t roundId_ = 0;      // the round in play, counted in the profile across runs
     std::string fallbackNotice_;
     std::unordered_map<std::string, std::string> texts_;
     // The current play

@@ -450,5 +450,29 @@ TEST_F(PlayTest, ThePauseButtonHoldsTheRoundUnderThePauseMenuAndResumeGoesOnAfte
     EXPECT_TRUE(play().running());
 }
 
+TEST_F(PlayTest, ARoundIsBankedOnceWhateverShowsItsResults) {
+    h.host.setCurrentVenue(0);
+    h.host.startKapwinDada();
+    RoundRecord round = playRound();
+    ASSERT_EQ(play().phase(), Phase::Over);
+    ASSERT_GT(round.coins, 0);
+    h.runFrames(2);
+    const double banked = h.host.getGoldCoins();
+    EXPECT_EQ(banked, round.coins) << "the results menu banked the round's coins as it loaded";
+    // The results shown again for the same round, and the host's own banking after them, add nothing.
+    ASSERT_TRUE(h.start("ResultsMenu"));
+    h.runFrames(2);
+    EXPECT_EQ(h.host.getGoldCoins(), banked);
+    // Coins added after the round has been left are ordinary credits again.
+    h.host.quitGame("main_menu");
+    h.host.addGoldCoins(5);
+    EXPECT_EQ(h.host.getGoldCoins(), banked + 5);
+    // The next round has an id of its own, so its banking is not taken for this one's.
+    h.host.startKapwinDada();
+    playRound();
+    h.runFrames(2);
+    EXPECT_GT(h.host.getGoldCoins(), banked + 5);
+}
+
 }  // namespace
 }  // namespace kap::test
