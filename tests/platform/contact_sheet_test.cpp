@@ -104,6 +104,8 @@ const std::vector<Sheet>& sheets() {
         {"Homerun", "Homerun", 45, {}},  // the verdict dropping in; at rest the bonuses' row
         {"FastForwardMessage", "FastForwardMessage", 15, {}},
         {"CollectKapwin", "CollectKapwin", 15, {}},
+        {"MissionComplete", "MissionComplete", 30, {}},  // the banner in; at rest it has gone
+        {"MissionCompleteProgress", "MissionCompleteProgress", 30, {}},
         // Pickups wait for the ball where the host put them (the tour's object has no graphic of its own).
         {"KapwinPickup", "KapwinPickup", 15, {}},
         {"PowerUpPickup", "PowerUpPickup", 15, {}},
