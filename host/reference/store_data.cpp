@@ -1,3 +1,4 @@
+#include "host/reference/data_file.h"
 #include "host/reference/store_data.h"
 
 #include <fmt/format.h>
@@ -21,21 +22,8 @@ constexpr int kMaxItems = 1000;
 constexpr int kMaxPrice = 1000000000;
 constexpr int kMaxBoost = 100;
 
-std::vector<std::string> splitTabs(const std::string& line) {
-    std::vector<std::string> out;
-    std::string field;
-    std::istringstream in(line);
-    while (std::getline(in, field, '\t')) out.push_back(field);
-    if (!line.empty() && line.back() == '\t') out.emplace_back();
-    return out;
-}
-
-std::optional<int> wholeNumber(const std::string& text, int min, int max) {
-    int v = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc() || end != text.data() + text.size() || v < min || v > max) return std::nullopt;
-    return v;
-}
+using data::splitTabs;
+using data::wholeNumber;
 
 // "-" stands for an empty field, which a tab-separated line cannot show.
 std::string optionalField(const std::string& f) { return f == "-" ? std::string() : f; }

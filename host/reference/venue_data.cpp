@@ -1,3 +1,4 @@
+#include "host/reference/data_file.h"
 #include "host/reference/venue_data.h"
 
 #include <fmt/format.h>
@@ -15,21 +16,8 @@ namespace kap {
 
 namespace {
 
-std::vector<std::string> splitTabs(const std::string& line) {
-    std::vector<std::string> out;
-    std::string field;
-    std::istringstream in(line);
-    while (std::getline(in, field, '\t')) out.push_back(field);
-    if (!line.empty() && line.back() == '\t') out.emplace_back();
-    return out;
-}
-
-std::optional<int> wholeNumber(const std::string& text, int min, int max) {
-    int v = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc() || end != text.data() + text.size() || v < min || v > max) return std::nullopt;
-    return v;
-}
+using data::splitTabs;
+using data::wholeNumber;
 
 std::optional<double> coordinate(const std::string& text) {
     try {
