@@ -53,13 +53,15 @@ ActionId Actions::start(ObjectId obj, Prop prop, float d1, float d2, double dura
     s.prop = prop;
     s.ease = e;
     s.obj = obj;
-    s.d1 = d1;
-    s.d2 = d2;
     s.duration = std::max(0.0, duration);
     ++live_;
     if (prop == Prop::Wait) {
-        schedule({now_ + s.duration, order_++, index, s.gen});
+        s.wait.at = now_ + s.duration;
+        s.wait.order = order_++;
+        schedule(index);
     } else {
+        s.tween.d1 = d1;
+        s.tween.d2 = d2;
         tweens_.push_back({index, s.gen});
     }
     return {index, s.gen};
@@ -71,37 +73,25 @@ int64_t Actions::bucketOf(double at) {
     return b < 1e15 ? int64_t(b) : int64_t(1e15);  // "forever" waits stay in the far heap
 }
 
-void Actions::toWheel(int64_t bucket, const Due& d) {
-    uint32_t n = freeNodes_;
-    if (n != kNil) {
-        freeNodes_ = nodes_[n].next;
-    } else {
-        if (nodes_.size() == nodes_.capacity()) nodes_.reserve(nodes_.capacity() + nodes_.capacity() / 4 + 64);
-        n = uint32_t(nodes_.size());
-        nodes_.emplace_back();
-    }
-    nodes_[n] = {d, kNil};
+void Actions::toWheel(int64_t bucket, uint32_t index) {
+    uint32_t& head = wheel_[size_t(bucket) % kWheel];
+    Slot& s = slots_[index];
+    s.next = head;
+    s.linked = true;
+    head = index;
     ++onWheel_;
-    Bucket& b = wheel_[size_t(bucket) % kWheel];
-    (b.tail == kNil ? b.head : nodes_[b.tail].next) = n;
-    b.tail = n;
 }
 
-void Actions::schedule(const Due& d) {
-    if (d.at <= dueLimit_) {
-        // Started while the frame's due waits are being ended, and due already: ends in this frame too.
-        late_.push_back(d);
-        std::push_heap(late_.begin(), late_.end(), std::greater<>());
-        return;
-    }
+void Actions::schedule(uint32_t index) {
+    const Slot& s = slots_[index];
+    const double at = s.wait.at;
     // Earlier buckets were already emptied; the cursor's bucket is looked at again next frame.
-    int64_t b = std::max(bucketOf(d.at), cursor_);
-    if (b - cursor_ < int64_t(kWheel)) {
-        toWheel(b, d);
-    } else {
-        far_.push_back(d);
-        std::push_heap(far_.begin(), far_.end(), std::greater<>());
-    }
+    const int64_t b = std::max(bucketOf(at), cursor_);
+    if (at > dueLimit_ && b - cursor_ < int64_t(kWheel)) [[likely]] return toWheel(b, index);
+    auto& heap = at <= dueLimit_ ? late_ : far_;
+    // late_: started while the frame's due waits are being ended, and due already: ends in this frame too.
+    heap.push_back({at, s.wait.order, index, s.gen});
+    std::push_heap(heap.begin(), heap.end(), std::greater<>());
 }
 
 ActionId Actions::moveBy(ObjectId obj, float dx, float dy, double duration, Ease e) {
@@ -140,7 +130,8 @@ void Actions::finish(uint32_t index, bool completed) {
         // Whoever still listens (a wait set with other entries) can never hear from it again.
         sched_.dropReceiver(Receiver(id));
     }
-    free_.push_back(index);
+    // A stopped wait still linked in its bucket is freed when the wheel passes it.
+    if (!s.linked) free_.push_back(index);
 }
 
 void Actions::apply(Slot& s, float f1, float f2) {
@@ -204,14 +195,15 @@ void Actions::advance(double dt) {
             finish(index, false);
             continue;
         }
-        s.elapsed += dt;
-        bool done = s.elapsed + kEpsilon >= s.duration;
-        float e = done ? 1.0f : ease(s.ease, float(s.elapsed / s.duration));
+        auto& tw = s.tween;
+        tw.elapsed += dt;
+        bool done = tw.elapsed + kEpsilon >= s.duration;
+        float e = done ? 1.0f : ease(s.ease, float(tw.elapsed / s.duration));
         // The last step lands exactly on the end value.
-        float t1 = done ? s.d1 : s.d1 * e, t2 = done ? s.d2 : s.d2 * e;
-        apply(s, t1 - s.applied1, t2 - s.applied2);
-        s.applied1 = t1;
-        s.applied2 = t2;
+        float t1 = done ? tw.d1 : tw.d1 * e, t2 = done ? tw.d2 : tw.d2 * e;
+        apply(s, t1 - tw.applied1, t2 - tw.applied2);
+        tw.applied1 = t1;
+        tw.applied2 = t2;
         if (done) {
             snap(s);
             finish(index, true);
@@ -224,24 +216,24 @@ void Actions::advance(double dt) {
     const int64_t last = bucketOf(limit);
     const int64_t stop = onWheel_ ? std::min(last, cursor_ + int64_t(kWheel) - 1) : cursor_ - 1;
     for (int64_t b = cursor_; b <= stop; ++b) {
-        Bucket& bucket = wheel_[size_t(b) % kWheel];
-        uint32_t* link = &bucket.head;
-        bucket.tail = kNil;
-        for (uint32_t n = bucket.head; n != kNil;) {
-            Node& node = nodes_[n];
-            uint32_t next = node.next;
-            if (node.due.at <= limit) {
-                due_.push_back(node.due);
-                --onWheel_;
-                *link = next;
-                node.next = freeNodes_;
-                freeNodes_ = n;
+        uint32_t* link = &wheel_[size_t(b) % kWheel];
+        const size_t first = due_.size();
+        for (uint32_t i = *link; i != kNil;) {
+            Slot& s = slots_[i];
+            const uint32_t next = s.next;
+            if (s.alive && s.wait.at > limit) {
+                link = &s.next;
             } else {
-                link = &node.next;
-                bucket.tail = n;
+                *link = next;
+                s.linked = false;
+                --onWheel_;
+                if (s.alive) due_.push_back({s.wait.at, s.wait.order, i, s.gen});
+                else free_.push_back(i);  // stopped while it waited
             }
-            n = next;
+            i = next;
         }
+        // The bucket holds its waits newest first.
+        std::reverse(due_.begin() + ptrdiff_t(first), due_.end());
     }
     while (!far_.empty() && far_.front().at <= limit) {
         std::pop_heap(far_.begin(), far_.end(), std::greater<>());
@@ -254,7 +246,8 @@ void Actions::advance(double dt) {
         std::pop_heap(far_.begin(), far_.end(), std::greater<>());
         Due d = far_.back();
         far_.pop_back();
-        toWheel(std::max(bucketOf(d.at), cursor_), d);
+        const Slot& s = slots_[d.index];
+        if (s.alive && s.gen == d.gen) toWheel(std::max(bucketOf(d.at), cursor_), d.index);
     }
     orderDue();
     dueLimit_ = limit;

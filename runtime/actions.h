@@ -36,30 +36,37 @@ public:
 
 private:
     enum class Prop : uint8_t { Move, Alpha, Scale, Wait };
+    static constexpr uint32_t kNil = ~0u;
+    // One slot per action. A tween uses the deltas; a plain wait is instead a link of its wheel bucket,
+    // so that ending it reads this one record.
     struct Slot {
         uint32_t gen = 0;
         bool alive = false;
         Prop prop = Prop::Wait;
         Ease ease = Ease::Linear;
+        bool linked = false;   // plain waits: in a wheel bucket; a stopped one stays there until it is passed
+        uint32_t next = kNil;  // the next of the bucket
         ObjectId obj;
-        float d1 = 0, d2 = 0;
-        float applied1 = 0, applied2 = 0;
-        double duration = 0, elapsed = 0;
+        double duration = 0;
+        union {
+            struct { float d1, d2, applied1, applied2; double elapsed; } tween;
+            struct { double at; uint64_t order; } wait;
+        };
+        Slot() : tween{0, 0, 0, 0, 0} {}
     };
     struct Due {
         double at;
+        int64_t tick;  // `at` in whole nanoseconds: due times equal to the nanosecond are simultaneous
+                       // (sums of frame times differ in their last bits), and start order decides
         uint64_t order;
         uint32_t index, gen;
-        // Due times equal to the nanosecond are simultaneous (sums of frame times differ in their last
-        // bits): start order decides between them.
-        int64_t tick() const { return at < 9e9 ? int64_t(at * 1e9 + 0.5) : INT64_MAX; }
-        bool operator>(const Due& o) const {
-            int64_t a = tick(), b = o.tick();
-            return a != b ? a > b : order > o.order;
-        }
+        Due() = default;
+        Due(double at_, uint64_t order_, uint32_t index_, uint32_t gen_)
+            : at(at_), tick(at_ < 9e9 ? int64_t(at_ * 1e9 + 0.5) : INT64_MAX), order(order_), index(index_), gen(gen_) {}
+        bool operator>(const Due& o) const { return tick != o.tick ? tick > o.tick : order > o.order; }
     };
     ActionId start(ObjectId obj, Prop prop, float d1, float d2, double duration, Ease e);
-    void schedule(const Due& d);
+    void schedule(uint32_t index);
     void orderDue();
     static int64_t bucketOf(double at);
     void finish(uint32_t index, bool completed);
@@ -73,24 +80,12 @@ private:
     std::vector<std::pair<uint32_t, uint32_t>> tweens_;  // (slot, gen) being interpolated, in start order
     // Plain waits on a wheel of 1/600 s buckets (about seven seconds ahead; later ones wait in a heap
     // until they come within reach): a frame looks only at the buckets it passed, and orders only the
-    // waits that fell due, by due time and then start order. The buckets are fine enough that their
-    // waits, taken in bucket order, are nearly in that order already.
+    // waits that fell due, by due time and then start order. A bucket is a list through the waits' own
+    // slots, newest first, so that starting a wait touches no other wait.
     static constexpr size_t kWheel = 4096;
     static constexpr double kBucketsPerSecond = 600;
-    // A bucket is a list of nodes in one pool, in the order they were scheduled: no bucket of its own
-    // grows, and a node freed by one frame's waits serves the next ones started.
-    struct Node {
-        Due due;
-        uint32_t next;
-    };
-    struct Bucket {
-        uint32_t head = kNil, tail = kNil;
-    };
-    static constexpr uint32_t kNil = ~0u;
-    void toWheel(int64_t bucket, const Due& d);
-    std::vector<Bucket> wheel_ = std::vector<Bucket>(kWheel);
-    std::vector<Node> nodes_;
-    uint32_t freeNodes_ = kNil;
+    void toWheel(int64_t bucket, uint32_t index);
+    std::vector<uint32_t> wheel_ = std::vector<uint32_t>(kWheel, kNil);  // each bucket's newest wait
     size_t onWheel_ = 0;  // waits in its buckets: with none, a frame looks at none
     std::vector<Due> far_;      // min-heap by due time of waits beyond the wheel
     std::vector<Due> due_;      // the waits falling due in the frame being advanced, sorted

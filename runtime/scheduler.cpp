@@ -16,10 +16,13 @@ void push(V& v, const typename V::value_type& x) {
 }
 // Makes v[index] valid, new places holding `fill`.
 template <class V>
-inline void cover(V& v, size_t index, const typename V::value_type& fill) {
-    if (index < v.size()) [[likely]] return;
+[[gnu::noinline]] void grow(V& v, size_t index, const typename V::value_type& fill) {
     if (index >= v.capacity()) v.reserve(std::max(index + 1, v.capacity() + v.capacity() / 4 + 16));
     v.resize(index + 1, fill);
+}
+template <class V>
+inline void cover(V& v, size_t index, const typename V::value_type& fill) {
+    if (index >= v.size()) [[unlikely]] grow(v, index, fill);
 }
 }  // namespace
 
@@ -93,12 +96,12 @@ void Scheduler::destroyRoot(TaskRoot* root) {
 void Scheduler::runReady() {
     if (draining_) return;
     draining_ = true;
-    while (!ready_.empty()) {
-        WaitRecord* rec = ready_.front();
-        ready_.pop_front();
+    while (readyHead_ < ready_.size()) {
+        WaitRecord* rec = ready_[readyHead_++];
         // Waits ready together lie far apart: ask for a few ahead, and their tasks' roots.
-        if (ready_.size() > 6 && ready_[6]) __builtin_prefetch(ready_[6]);
-        if (ready_.size() > 3 && ready_[3]) __builtin_prefetch(ready_[3]->root);
+        const size_t left = ready_.size() - readyHead_;
+        if (left > 6 && ready_[readyHead_ + 6]) __builtin_prefetch(ready_[readyHead_ + 6]);
+        if (left > 3 && ready_[readyHead_ + 3]) __builtin_prefetch(ready_[readyHead_ + 3]->root);
         if (!rec) continue;  // its wait went while it was queued
         TaskRoot* root = rec->root;
         auto handle = rec->handle;
@@ -109,6 +112,8 @@ void Scheduler::runReady() {
         running_ = prev;
         if (root && root->handle && root->handle.done()) destroyRoot(root);
     }
+    ready_.clear();
+    readyHead_ = 0;
     draining_ = false;
 }
 
@@ -130,6 +135,12 @@ void Scheduler::reclaim() {
 }
 
 // Waits ------------------------------------------------------------------------------------------------
+
+void WaitRecord::addMore(const WaitEntry& e) {
+    if (count == kInline) heap = new std::vector<More>{{inlineEntries[0], false}, {inlineEntries[1], false}};
+    heap->push_back({e, false});
+    ++count;
+}
 
 void Scheduler::registerWait(WaitRecord* rec) {
     ++registrations_;
@@ -167,8 +178,13 @@ void Scheduler::unregisterWait(WaitRecord* rec) {
     if (!rec->registered) return;
     rec->registered = false;
     --waitingCount_;
-    if (rec->fired) std::replace(ready_.begin(), ready_.end(), rec, static_cast<WaitRecord*>(nullptr));
+    if (rec->fired) std::replace(ready_.begin() + ptrdiff_t(readyHead_), ready_.end(), rec, static_cast<WaitRecord*>(nullptr));
     if (rec->root && rec->root->waiting == rec) rec->root->waiting = nullptr;
+    if (rec->count == 1 && rec->inlineEntries[0].direct()) {
+        uint32_t index = rec->inlineEntries[0].receiver.index();
+        if (!rec->inlineDetached && directWaits_[index] == rec) directWaits_[index] = nullptr;
+        return;
+    }
     for (uint32_t i = 0; i < rec->count; ++i) {
         const WaitEntry& e = rec->entry(i);
         if (rec->detached(i)) continue;
@@ -453,6 +469,7 @@ std::string Scheduler::checkInvariants() const {
     for (auto& [key, n] : balance)
         if (n != 0) return "listeners and the live entries of their waits disagree";
     if (live != liveTasks_ || waiting != waitingCount_) return "the task or waiting count is wrong";
+    if (readyHead_ != 0) return "the ready queue is being drained";
     for (const WaitRecord* rec : ready_)
         if (rec && (!rec->fired || !rec->registered || std::count(ready_.begin(), ready_.end(), rec) != 1))
             return "the ready queue holds a wait that is not fired and registered once";

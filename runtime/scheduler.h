@@ -233,11 +233,10 @@ struct WaitRecord {
     }
     // Only before the wait is registered.
     void add(const WaitEntry& e) {
-        if (count < kInline) return void(inlineEntries[count++] = e);
-        if (count == kInline) heap = new std::vector<More>{{inlineEntries[0], false}, {inlineEntries[1], false}};
-        heap->push_back({e, false});
-        ++count;
+        if (count < kInline) [[likely]] return void(inlineEntries[count++] = e);
+        addMore(e);
     }
+    void addMore(const WaitEntry& e);
 };
 
 class Scheduler {
@@ -342,7 +341,8 @@ private:
     std::vector<uint32_t> freeMore_;  // 1 + index of each unused overflow list
     std::vector<std::pair<Table*, uint32_t>> dirty_;  // (table, receiver index), in the order marked
     std::vector<WaitRecord*> directWaits_;  // by action slot index: the task in a plain wait on it
-    std::deque<WaitRecord*> ready_;
+    std::vector<WaitRecord*> ready_;  // fired waits, in firing order; those before readyHead_ have run
+    size_t readyHead_ = 0;
     std::vector<uint64_t> doomed_;  // tasks that may have no live entry left: checked by `reclaim`
     int passDepth_ = 0;
     uint64_t registrations_ = 0;  // moves whenever a wait is registered: lists may have grown

@@ -17,6 +17,7 @@ protected:
     ActionId nextActionId() {
         ActionId probe = actions().delay(0);
         actions().stop(probe);
+        h.runFrames(1);  // a stopped wait's slot is free once the frame loop has passed it
         return {probe.index, probe.gen + 1};
     }
 };
@@ -90,6 +91,39 @@ TEST_F(PlainWaitTest, WaitDueAlreadyWhenStartedByACompletionEndsInTheSameFrameIn
     sched().spawn(waiter(trace, "b", b));
     h.runFrames(1);
     EXPECT_EQ(trace, (std::vector<std::string>{"a", "c", "b"}));
+    EXPECT_EQ(actions().activeCount(), 0u);
+}
+
+
+TEST_F(PlainWaitTest, StoppingWaitsAmongOthersLeavesTheRestOnTimeAndReusesTheirSlots) {
+    // Waits share buckets with stopped ones, and new waits take freed slots while stopped ones are
+    // still linked: every wait left must end in its own frame, and every stopped one never.
+    std::vector<ActionId> ids;
+    std::vector<int> dueFrame, endedFrame;
+    uint32_t seed = 7;
+    auto next = [&seed](uint32_t n) { return (seed = seed * 1103515245u + 12345u) / 65536u % n; };
+    for (int frame = 0; frame < 240; ++frame) {
+        for (int k = 0; k < 4; ++k) {
+            int frames = 1 + int(next(90));
+            ids.push_back(actions().delay(frames * kDt));
+            dueFrame.push_back(h.runtime.frameNumber() + frames);
+            endedFrame.push_back(-1);
+            sched().spawn([](std::vector<int>& ended, size_t i, ActionId a) -> Task {
+                co_await waitForAction(a);
+                ended[i] = rt().frameNumber();
+            }(endedFrame, ids.size() - 1, ids.back()));
+        }
+        for (int k = 0; k < 2; ++k) {
+            size_t victim = next(uint32_t(ids.size()));
+            if (actions().alive(ids[victim])) actions().stop(ids[victim]), dueFrame[victim] = -2;
+        }
+        h.runFrames(1);
+    }
+    h.runFrames(100);
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (dueFrame[i] == -2) EXPECT_EQ(endedFrame[i], -1) << "stopped wait " << i << " ended";
+        else EXPECT_EQ(endedFrame[i], dueFrame[i]) << "wait " << i;
+    }
     EXPECT_EQ(actions().activeCount(), 0u);
 }
 
