@@ -371,7 +371,9 @@ public:
             sched->registerWait(&rec);
         }
         void await_resume() const noexcept {}
-        ~WaitAwaiter() { sched->unregisterWait(&rec); }
+        ~WaitAwaiter() {
+            if (rec.registered) sched->unregisterWait(&rec);  // a resumed wait was unregistered already
+        }
     };
 
     template <class... E>
