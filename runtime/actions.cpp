@@ -121,7 +121,8 @@ void Actions::stop(ActionId id) {
 
 void Actions::finish(uint32_t index, bool completed) {
     Slot& s = slots_[index];
-    ActionId id{index, s.gen};
+    const ActionId id{index, s.gen};
+    const bool linked = s.linked;  // `s` may move: what is delivered below may start actions
     s.alive = false;
     --live_;
     // A plain wait started by sleepFor has its waiting task and nobody else.
@@ -131,7 +132,7 @@ void Actions::finish(uint32_t index, bool completed) {
         sched_.dropReceiver(Receiver(id));
     }
     // A stopped wait still linked in its bucket is freed when the wheel passes it.
-    if (!s.linked) free_.push_back(index);
+    if (!linked) free_.push_back(index);
 }
 
 void Actions::apply(Slot& s, float f1, float f2) {
