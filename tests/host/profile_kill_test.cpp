@@ -191,7 +191,10 @@ TEST(ProfileKillTest, KilledAtRandomMomentsTheProfileKeepsEveryAcknowledgedChang
     int kills = 0, creationKills = 0, created = 0;
     size_t writes = 0;
     auto started = std::chrono::steady_clock::now();
-    for (int round = 0; round < rounds; ++round) {
+    // Under heavy load kills land sooner in the child's work than planned: rounds go on (up to three times
+    // as many) until the kills have met every stage.
+    auto covered = [&] { return creationKills > 0 && created > 0 && writes > size_t(rounds) / 4; };
+    for (int round = 0; round < rounds || (round < 3 * rounds && !covered()); ++round) {
         // One round in four starts from no profile, and is killed early: most of those kills land in
         // the making of the profile.
         const bool fresh = round % 4 == 0;
