@@ -36,7 +36,7 @@ float ease(Ease e, float t) {
     return table[int(e)](std::clamp(t, 0.0f, 1.0f));
 }
 
-ActionId Actions::start(ObjectId obj, Prop prop, float d1, float d2, double duration, Ease e) {
+ActionId Actions::startTween(ObjectId obj, Prop prop, float d1, float d2, double duration, Ease e) {
     uint32_t index;
     if (!free_.empty()) {
         index = free_.back();
@@ -55,15 +55,9 @@ ActionId Actions::start(ObjectId obj, Prop prop, float d1, float d2, double dura
     s.obj = obj;
     s.duration = std::max(0.0, duration);
     ++live_;
-    if (prop == Prop::Wait) {
-        s.wait.at = now_ + s.duration;
-        s.wait.order = order_++;
-        schedule(index);
-    } else {
-        s.tween.d1 = d1;
-        s.tween.d2 = d2;
-        tweens_.push_back({index, s.gen});
-    }
+    s.tween.d1 = d1;
+    s.tween.d2 = d2;
+    tweens_.push_back({index, s.gen});
     return {index, s.gen};
 }
 
@@ -88,27 +82,54 @@ void Actions::schedule(uint32_t index) {
     // Earlier buckets were already emptied; the cursor's bucket is looked at again next frame.
     const int64_t b = std::max(bucketOf(at), cursor_);
     if (at > dueLimit_ && b - cursor_ < int64_t(kWheel)) [[likely]] return toWheel(b, index);
-    auto& heap = at <= dueLimit_ ? late_ : far_;
-    // late_: started while the frame's due waits are being ended, and due already: ends in this frame too.
-    heap.push_back({at, s.wait.order, index, s.gen});
+    scheduleAside(index);
+}
+
+// Waits beyond the wheel, and those due already that were started while the frame's due waits are
+// being ended (they end in this frame too): kept in heaps, out of the common path.
+[[gnu::noinline]] void Actions::scheduleAside(uint32_t index) {
+    const Slot& s = slots_[index];
+    auto& heap = s.wait.at <= dueLimit_ ? late_ : far_;
+    heap.push_back({s.wait.at, s.wait.order, index, s.gen});
     std::push_heap(heap.begin(), heap.end(), std::greater<>());
 }
 
 ActionId Actions::moveBy(ObjectId obj, float dx, float dy, double duration, Ease e) {
     if (!scene_.alive(obj)) return {};
-    return start(obj, Prop::Move, dx, dy, duration, e);
+    return startTween(obj, Prop::Move, dx, dy, duration, e);
 }
 ActionId Actions::alphaBy(ObjectId obj, float da, double duration, Ease e) {
     if (!scene_.alive(obj)) return {};
-    return start(obj, Prop::Alpha, da, 0, duration, e);
+    return startTween(obj, Prop::Alpha, da, 0, duration, e);
 }
 ActionId Actions::scaleBy(ObjectId obj, float dsx, float dsy, double duration, Ease e) {
     if (!scene_.alive(obj)) return {};
-    return start(obj, Prop::Scale, dsx, dsy, duration, e);
+    return startTween(obj, Prop::Scale, dsx, dsy, duration, e);
 }
 ActionId Actions::delay(double duration, ObjectId obj) {
     if (obj && !scene_.alive(obj)) return {};
-    return start(obj, Prop::Wait, 0, 0, duration, Ease::Linear);
+    // The plain wait's own start: every sleep of every task comes here.
+    uint32_t index;
+    if (!free_.empty()) [[likely]] {
+        index = free_.back();
+        free_.pop_back();
+    } else {
+        index = uint32_t(slots_.size());
+        slots_.emplace_back();
+    }
+    Slot& s = slots_[index];
+    const uint32_t gen = (s.gen + 1) & Receiver::kGenMask;
+    s.gen = gen ? gen : 1;
+    s.alive = true;
+    s.prop = Prop::Wait;
+    s.linked = false;
+    s.obj = obj;
+    s.duration = std::max(0.0, duration);
+    s.wait.at = now_ + s.duration;
+    s.wait.order = order_++;
+    ++live_;
+    schedule(index);
+    return {index, s.gen};
 }
 
 bool Actions::alive(ActionId id) const {

@@ -65,8 +65,9 @@ private:
             : at(at_), tick(at_ < 9e9 ? int64_t(at_ * 1e9 + 0.5) : INT64_MAX), order(order_), index(index_), gen(gen_) {}
         bool operator>(const Due& o) const { return tick != o.tick ? tick > o.tick : order > o.order; }
     };
-    ActionId start(ObjectId obj, Prop prop, float d1, float d2, double duration, Ease e);
+    ActionId startTween(ObjectId obj, Prop prop, float d1, float d2, double duration, Ease e);
     void schedule(uint32_t index);
+    void scheduleAside(uint32_t index);
     void orderDue();
     static int64_t bucketOf(double at);
     void finish(uint32_t index, bool completed);
