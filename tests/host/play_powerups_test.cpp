@@ -1,6 +1,7 @@
 // The power-ups in the reference host's round: what each one changes, measured against the same seeded
 // round without it; what the round shows of them; the fire earned in play; rounds without power-ups
-// playing as they did before there were any effects.
+// playing as they did before there were any effects; and the host's side (the hot tub, the stat boosts
+// the pause menu shows).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -255,6 +256,52 @@ TEST_F(PowerUpRoundTest, RoundsWithoutPowerUpsPlayAsTheyDidBefore) {
             EXPECT_EQ(play().hitsOnFire(), 0);
         }
     }
+}
+
+StoreItem item(ReferenceHost& host, int id) {
+    for (const StoreItem& p : host.powerups().catalogue())
+        if (p.id_ == id) return p;
+    return {};
+}
+
+// Shipped ids: 0 hot tub, 4 power.
+TEST_F(PowerUpRoundTest, TheHotTubSoaksTheFatigueAwayAndIsKeptWhileThePlayerIsRested) {
+    h.host.powerups().add(0, 2);
+    ASSERT_TRUE(h.host.profile().setSetting("fatigue", "0.5") == ProfileStore::Write::Done);
+    h.host.togglePowerUp(item(h.host, 0), true);
+    h.host.startKapwinDada();
+    EXPECT_TRUE(play().hasPowerUp("hot_tub"));
+    EXPECT_EQ(play().stats().power, h.host.playerTotalPower()) << "full strength";
+    EXPECT_EQ(h.host.getPowerStatInfo(false).fatigue_, 0) << "and rested after the round too";
+    EXPECT_EQ(h.host.powerups().owned(0), 1);
+    // Rested, the switched-on hot tub is not used up on a round it could not help.
+    h.host.restartGame();
+    EXPECT_FALSE(play().hasPowerUp("hot_tub"));
+    EXPECT_EQ(h.host.powerups().owned(0), 1);
+    EXPECT_EQ(h.host.isPowerupActivated(item(h.host, 0)), 1);
+    ASSERT_TRUE(h.host.profile().setSetting("fatigue", "0.2") == ProfileStore::Write::Done);
+    h.host.restartGame();
+    EXPECT_TRUE(play().hasPowerUp("hot_tub"));
+    EXPECT_EQ(h.host.powerups().owned(0), 0);
+}
+
+TEST_F(PowerUpRoundTest, InPlayTheStatsShowTheRoundsBoosts) {
+    h.host.powerups().add(4, 1);
+    h.host.togglePowerUp(item(h.host, 4), true);
+    EXPECT_EQ(h.host.getPowerStatInfo(true).statBoost_, 0) << "no round yet";
+    h.host.startKapwinDada();
+    EXPECT_EQ(h.host.getPowerStatInfo(true).statBoost_, PlayService::kStatBoost);
+    EXPECT_EQ(h.host.getContactStatInfo(true).statBoost_, 0);
+    EXPECT_EQ(h.host.getPowerStatInfo(false).statBoost_, 0) << "outside play's screens, no boost";
+    // The pause menu's power bar reads the boost in its label.
+    h.host.showPauseMenu();
+    h.runSeconds(1);
+    EXPECT_TRUE(h.runtime.scene.find("PauseMenu"));
+    bool shown = false;
+    for (auto& d : scene().drawList())
+        if (const Graphic* gr = scene().graphic(d.graphic); gr->kind == GraphicKind::Text && gr->text->text.find("Power: ") == 0)
+            shown = gr->text->text.find("(+20)") != std::string::npos;
+    EXPECT_TRUE(shown);
 }
 
 }  // namespace
