@@ -402,7 +402,7 @@ void PlayService::updateVisionMark() {
     for (GraphicId g : scene.graphics(visionMark_)) {
         scene.setVisible(g, pitching);
         const Vec2 size = scene.naturalSize(g);
-        if (size.x > 0 && size.y > 0) scene.setGraphicScale(g, {float(2 * reach) * ppm / size.x, 1.2f * ppm / size.y});
+        if (size.x > 0 && size.y > 0) scene.setGraphicScale(g, {float(2 * reach) * ppm / size.x, 1.6f * ppm / size.y});
         scene.setGraphicAlpha(g, inside ? 255 : 110);
     }
 }

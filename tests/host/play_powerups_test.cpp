@@ -191,7 +191,7 @@ TEST_F(PowerUpRoundTest, VisionMarksTheStretchOfThePitchASwingMeets) {
     playUntil([&] { return play().phase() == Phase::Pitch; });
     EXPECT_TRUE(scene().graphic(g)->style.visible);
     EXPECT_EQ(scene().graphic(g)->style.alpha, 110) << "dim while the ball is too far to meet";
-    // Its width is the ball's travel over the window either side of the plate: about 25 pixels here.
+    // Its width is the ball's travel over the window either side of the plate.
     const double window = swingWindow(play().stats());
     const double metres = 2 * PlayService::kPitchDistance * window / play().pitchArrival();
     EXPECT_NEAR(scene().screenRect(g).w, metres * PlayService::kPixelsPerMeter, 0.01);
