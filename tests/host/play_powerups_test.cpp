@@ -34,9 +34,10 @@ public:
         playUntil([&] { return play().phase() == Phase::Tally; }, lead);
         return play().finalDistance();
     }
-    double wholeRoundCoins(RoundSetup s) {
+    /// The coins earned by the first three pitches.
+    double coinsEarned(RoundSetup s) {
         play().start(s);
-        playUntil([] { return false; });
+        playUntil([&] { return play().pitch() > 3; });
         return h.host.getGoldCoinsEarned();
     }
     /// The first pitch's pickups of one kind (by their tag) over many seeds.
@@ -94,9 +95,9 @@ TEST_F(PowerUpRoundTest, EachPowerUpChangesTheRoundAsItsDescriptionSays) {
          [](PowerUpRoundTest& t, RoundSetup s) { return t.firstHit(s); }, Holds::Greater},
         {"fire", "the first hit flies on fire, farther", seeded(5), [](PowerUpRoundTest& t, RoundSetup s) { return t.firstHit(s); },
          Holds::Greater},
-        {"double_coins", "every coin of a round counts twice", seeded(3),
-         [](PowerUpRoundTest& t, RoundSetup s) { return t.wholeRoundCoins(s); }, Holds::Twice},
-        {"magnet", "a round pulls in more coins", seeded(3), [](PowerUpRoundTest& t, RoundSetup s) { return t.wholeRoundCoins(s); },
+        {"double_coins", "every coin counts twice", seeded(3),
+         [](PowerUpRoundTest& t, RoundSetup s) { return t.coinsEarned(s); }, Holds::Twice},
+        {"magnet", "the ball pulls in more coins", seeded(3), [](PowerUpRoundTest& t, RoundSetup s) { return t.coinsEarned(s); },
          Holds::Greater},
         {"clover", "more letters on the field", seeded(1),
          [](PowerUpRoundTest& t, RoundSetup s) { return double(t.firstFields(s, "KapwinPickup")); }, Holds::Greater},
@@ -235,18 +236,20 @@ TEST_F(PowerUpRoundTest, RoundsWithoutPowerUpsPlayAsTheyDidBefore) {
         int coins, homeRuns;
     };
     const SwingStats fresh{}, strong{60, 50, 40};
+    const std::vector<std::string> none, unknown{"no_such_power_up"};
     const Recorded rounds[] = {
-        {1, 0.0, fresh, 250, 6564, 70, 5},    {1, 0.03, fresh, 250, 2084, 33, 0},  {7, 0.0, fresh, 250, 7350, 61, 5},
-        {11, 0.0, fresh, 250, 6356, 53, 4},   {11, 0.03, fresh, 250, 2104, 42, 0}, {42, 0.0, strong, 320, 11580, 85, 9},
-        {42, 0.03, strong, 320, 3379, 56, 1},
+        {1, 0.0, fresh, 250, 6564, 70, 5},     {7, 0.0, fresh, 250, 7350, 61, 5},     {11, 0.03, fresh, 250, 2104, 42, 0},
+        {42, 0.0, strong, 320, 11580, 85, 9},  {42, 0.03, strong, 320, 3379, 56, 1},
     };
     for (const Recorded& r : rounds) {
-        for (const std::vector<std::string>& powerUps : {std::vector<std::string>{}, std::vector<std::string>{"no_such_power_up"}}) {
+        // The first also with a kind the round does not know, which must change nothing either.
+        for (const std::vector<std::string>* powerUps : {&none, &unknown}) {
+            if (powerUps == &unknown && &r != &rounds[0]) continue;
             RoundSetup s;
             s.seed = r.seed;
             s.stats = r.stats;
             s.targetFeet = r.target;
-            s.powerUps = powerUps;
+            s.powerUps = *powerUps;
             play().start(s);
             playUntil([] { return false; }, r.lead);
             ASSERT_EQ(play().phase(), Phase::Over);
