@@ -87,7 +87,7 @@ void ReferenceHost::disablePowerupTutorial() {
 
 void ReferenceHost::startKapwinDada() {
     log("startKapwinDada");
-    powerups_.startRound();
+    powerups_.startRound(player_.fatigue() > 0);
     startRound();
 }
 
@@ -112,6 +112,8 @@ void ReferenceHost::startRound() {
     }
     rt_.console.print(fmt::format("startKapwinDada: a round at venue {} with {} power-ups", venues_.current(), setup.powerUps.size()));
     play_.start(setup);
+    // The hot tub soaks the fatigue away: the round plays rested, and so does the player after it.
+    if (play_.hasPowerUp(PlayService::kHotTub) && setup.fatigue > 0) profileWrite("hot tub", player_.rest());
     addPauseButton();
 }
 

@@ -64,14 +64,17 @@ const char* screenOf(PlayService::PickupKind k) {
     return "";
 }
 
+double unitStat(double v) { return std::clamp(v, 0.0, 100.0) / 100.0; }
+
 }  // namespace
 
+// Vision widens the moment in which the bat meets the ball at all.
+double swingWindow(const SwingStats& st) { return 0.06 + 0.10 * unitStat(st.vision); }
+
 SwingOutcome judgeSwing(double error, const SwingStats& st, double jitterSpeed, double jitterAngle) {
-    auto unit = [](double v) { return std::clamp(v, 0.0, 100.0) / 100.0; };
-    const double power = unit(st.power), contact = unit(st.contact), vision = unit(st.vision);
+    const double power = unitStat(st.power), contact = unitStat(st.contact);
     SwingOutcome o;
-    // Vision widens the moment in which the bat meets the ball at all.
-    const double window = 0.06 + 0.10 * vision;
+    const double window = swingWindow(st);
     if (!std::isfinite(error) || std::fabs(error) > window) return o;
     o.contact = true;
     o.perfect = std::fabs(error) <= 0.015;
@@ -186,6 +189,17 @@ void PlayService::start(const Setup& setup) {
     setup_ = setup;
     if (!std::isfinite(setup_.targetFeet) || setup_.targetFeet < 50) setup_.targetFeet = 300;
     random_ = RoundRandom(setup.seed);
+    // The power-ups' effects are fixed for the round here; none draws from the generator at the start.
+    const double fatigue = std::isfinite(setup_.fatigue) ? std::clamp(setup_.fatigue, 0.0, 1.0) : 0.0;
+    const double rested = hasPowerUp(kHotTub) ? 1.0 : 1.0 - kFatigueCost * fatigue;
+    const SwingStats boost = boosts();
+    stats_ = {setup_.stats.power * rested + boost.power, setup_.stats.contact * rested + boost.contact,
+              setup_.stats.vision * rested + boost.vision};
+    lucky_ = hasPowerUp(kClover);
+    coinValue_ = hasPowerUp(kDoubleCoins) ? kDoubleCoinValue : 1;
+    fireNext_ = hasPowerUp(kFire);
+    flightOnFire_ = false;
+    hitsOnFire_ = 0;
     score_ = swingScore_ = finalDistance_ = simulated_ = 0;
     streak_ = homeRuns_ = coins_ = trophies_ = tickets_ = 0;
     swingCoins_ = swingLetters_ = 0;
@@ -220,7 +234,9 @@ void PlayService::stop() {
     scene.destroy(countdown_);
     scene.destroy(scene.find("HomerunRoot"));
     scene.destroy(scene.find("FastForwardLabel"));
-    root_ = ball_ = batter_ = pitcher_ = swingZone_ = countdown_ = {};
+    scene.destroy(powerUpIcons_);
+    root_ = ball_ = batter_ = pitcher_ = swingZone_ = countdown_ = powerUpIcons_ = visionMark_ = {};
+    ballFrame_ = fireFrame_ = {};
     phase_ = Phase::Idle;
     holds_ = 0;
     paused_ = false;
@@ -295,7 +311,23 @@ void PlayService::buildView() {
     ball_ = scene.create("PlayBall", root_);
     st.priority = 40;
     st.anchor = {0.5f, 0.5f};
-    scene.addFrame(ball_, kSheet, "ball", st);
+    ballFrame_ = scene.addFrame(ball_, kSheet, "ball", st);
+    // A hit on fire: the flaming ball, about twice the ball's size, its ball where the ball is.
+    GraphicStyle fire = st;
+    fire.scale = {0.4f * s, 0.4f * s};
+    fire.anchor = {0.5f, 0.6f};
+    fire.visible = false;
+    fireFrame_ = scene.addFrame(ball_, kIcons, "fire_ball", fire);
+
+    // With vision, the stretch of the pitch's path that a swing meets, at the plate.
+    if (hasPowerUp(kVision)) {
+        visionMark_ = scene.create("PlayVisionMark", root_);
+        GraphicStyle mark;
+        mark.layer = Layer::OBJECTS;
+        mark.priority = 45;
+        mark.visible = false;
+        scene.addFrame(visionMark_, kSheet, "swing_window", mark);
+    }
 
     // The world: ground, fence, the batter's shape for tickets and the left bound.
     World& w = *world_;
@@ -320,7 +352,64 @@ void PlayService::buildView() {
         }
     };
     core_.rt.sched.spawn(Tap::run(self, swingZone_));
+    showPowerUps();
     updateCamera();
+}
+
+SwingStats PlayService::boosts() const {
+    return {hasPowerUp(kPower) ? kStatBoost : 0.0, hasPowerUp(kContact) ? kStatBoost : 0.0, hasPowerUp(kVision) ? kStatBoost : 0.0};
+}
+
+bool PlayService::hasPowerUp(const std::string& kind) const {
+    return std::find(setup_.powerUps.begin(), setup_.powerUps.end(), kind) != setup_.powerUps.end();
+}
+
+// A row of the active power-ups' pictures along the top left, in front of the field and behind every
+// menu and tally. The fire ball shows while a hit is lit or flying on fire.
+void PlayService::showPowerUps() {
+    auto& scene = core_.rt.scene;
+    scene.destroy(powerUpIcons_);
+    powerUpIcons_ = scene.create("PlayPowerUps");
+    const float s = float(std::min(core_.rt.width() / 480.0, core_.rt.height() / 320.0));
+    static const char* kShown[] = {kHotTub, kClover, kMagnet, kDoubleCoins, kPower, kContact, kVision};
+    std::vector<std::string> shown;
+    for (const char* kind : kShown)
+        if (hasPowerUp(kind)) shown.emplace_back(kind);
+    if (fireNext_ || flightOnFire_) shown.emplace_back(kFire);
+    GraphicStyle st;
+    st.layer = Layer::HUD;
+    st.priority = 160;
+    st.scale = {0.4f * s, 0.4f * s};
+    for (size_t i = 0; i < shown.size(); ++i) {
+        ObjectId icon = scene.create("PlayPowerUpIcon", powerUpIcons_);
+        scene.setPosition(icon, {(20 + 30 * float(i)) * s, 20 * s});
+        scene.addFrame(icon, kIcons, "powerup_" + shown[i], st);
+    }
+}
+
+// The mark spans where the ball is while a swing would meet it: the window either side of the plate,
+// at the pitch's speed. It lights while the ball is inside.
+void PlayService::updateVisionMark() {
+    if (!visionMark_) return;
+    auto& scene = core_.rt.scene;
+    const float s = float(std::min(core_.rt.width() / 480.0, core_.rt.height() / 320.0));
+    const float ppm = float(kPixelsPerMeter) * s;
+    const bool pitching = phase_ == Phase::Windup || phase_ == Phase::Pitch;
+    const double window = swingWindow(stats_);
+    const double reach = kPitchDistance * window / pitchTime_;  // metres either side of the plate
+    const bool inside = phase_ == Phase::Pitch && !swung_ && std::fabs(phaseTime_ - pitchTime_) <= window;
+    scene.setPosition(visionMark_, {0, -0.9f * ppm});  // the height at which the ball crosses the plate
+    for (GraphicId g : scene.graphics(visionMark_)) {
+        scene.setVisible(g, pitching);
+        const Vec2 size = scene.naturalSize(g);
+        if (size.x > 0 && size.y > 0) scene.setGraphicScale(g, {float(2 * reach) * ppm / size.x, 1.6f * ppm / size.y});
+        scene.setGraphicAlpha(g, inside ? 255 : 110);
+    }
+}
+
+void PlayService::showBallOnFire(bool onFire) {
+    core_.rt.scene.setVisible(ballFrame_, !onFire);
+    core_.rt.scene.setVisible(fireFrame_, onFire);
 }
 
 void PlayService::placeBall(double x, double y) {
@@ -437,24 +526,32 @@ void PlayService::scatterPickups() {
     }
     // The next letter of the name not yet collected, on most pitches.
     // (Drawn whether or not a letter is left to place: what chance gives a pitch never depends on play.)
-    const bool letter = random_.uniform(0, 1) < 0.6;
+    // The clover raises the chances that these draws are compared with; it draws no more for them.
+    const bool letter = random_.uniform(0, 1) < (lucky_ ? 0.8 : 0.6);
     const double lx = random_.uniform(target * 0.4, target * 0.9), ly = lx * 0.45 + random_.uniform(-2, 2);
     char next = 0;
     for (const char* c = kLetters; *c && !next; ++c)
         if (letters_.find(*c) == std::string::npos) next = *c;
     if (letter && next) addPickup(PickupKind::Letter, lx, ly, std::string(1, next));
     static const char* kPowerUps[] = {"magnet", "double_coins", "power", "contact", "vision", "fire"};
-    if (random_.uniform(0, 1) < 0.33) {
+    if (random_.uniform(0, 1) < (lucky_ ? 0.5 : 0.33)) {
         const int which = int(random_.uniform(0, 6)) % 6;
         const double x = random_.uniform(target * 0.3, target * 0.8);
         addPickup(PickupKind::PowerUp, x, x * 0.5 + random_.uniform(-2, 2), kPowerUps[which]);
     }
-    if (random_.uniform(0, 1) < 0.2) {
+    if (random_.uniform(0, 1) < (lucky_ ? 0.3 : 0.2)) {
         const double x = random_.uniform(target * 0.7, target * 1.05);
         addPickup(PickupKind::Trophy, x, std::max(2.0, x * 0.3 + random_.uniform(-3, 3)));
     }
     // A ticket rolls in from the outfield: low ones reach the batter, high ones sail over to the left bound.
-    if (random_.uniform(0, 1) < 0.25) addPickup(PickupKind::Ticket, random_.uniform(30, 50), random_.uniform(0, 1) < 0.6 ? 1.0 : 4.5);
+    if (random_.uniform(0, 1) < (lucky_ ? 0.4 : 0.25))
+        addPickup(PickupKind::Ticket, random_.uniform(30, 50), random_.uniform(0, 1) < (lucky_ ? 0.8 : 0.6) ? 1.0 : 4.5);
+    // The clover's extra coins, drawn after everything else of the pitch.
+    for (int i = 0; lucky_ && i < kCloverExtraCoins; ++i) {
+        const double x = random_.uniform(12, reach);
+        const double arc = x * std::tan(35.0 * M_PI / 180.0) * (1.0 - x / reach);
+        addPickup(PickupKind::Coin, x, std::max(1.5, arc + random_.uniform(-4, 4)));
+    }
 }
 
 void PlayService::beginPitch() {
@@ -470,9 +567,11 @@ void PlayService::beginPitch() {
     pitchTime_ = kPitchDistance / random_.uniform(28.0, 40.0);
     jitterSpeed_ = random_.uniform(-1, 1);
     jitterAngle_ = random_.uniform(-1, 1);
+    if (lucky_) jitterSpeed_ = std::fabs(jitterSpeed_);  // luck only ever adds speed
     scatterPickups();
     placeBall(kPitchDistance, 1.8);
     updateCamera();
+    updateVisionMark();
     core_.log(fmt::format("pitch {}", pitch_));
 }
 
@@ -480,11 +579,21 @@ bool PlayService::swing() {
     if (phase_ != Phase::Pitch || swung_ || paused_ || holds_ > 0) return false;
     swung_ = true;
     const double error = phaseTime_ - pitchTime_;
-    SwingOutcome o = judgeSwing(error, setup_.stats, jitterSpeed_, jitterAngle_);
+    SwingOutcome o = judgeSwing(error, stats_, jitterSpeed_, jitterAngle_);
     core_.log(fmt::format("swing {:.3f} {}", error, o.contact ? "contact" : "miss"));
     if (!o.contact) return true;  // the pitch goes on by; it ends when it would have been taken
     perfect_ = o.perfect;
+    if (fireNext_) {
+        // A lit fire waits for a hit: a miss keeps it for the next pitch.
+        fireNext_ = false;
+        flightOnFire_ = true;
+        ++hitsOnFire_;
+        o.speed *= kFireSpeed;
+        core_.log("hit on fire");
+        showBallOnFire(true);
+    }
     launch(o);
+    updateVisionMark();
     return true;
 }
 
@@ -494,7 +603,7 @@ void PlayService::launch(const SwingOutcome& o) {
     w.ball->SetBullet(true);  // fast and small: no tunnelling through the fence
     w.ball->SetLinearDamping(0.06f);  // air drag
     World::circle(w.ball, kBallRadius, kShapeBall, kCatBall, kCatWorld | kCatPickup, false);
-    if (std::find(setup_.powerUps.begin(), setup_.powerUps.end(), "magnet") != setup_.powerUps.end())
+    if (hasPowerUp(kMagnet))
         World::circle(w.ball, kMagnetRadius, kShapeMagnet, kCatMagnet, kCatPickup, true);
     const double a = o.angleDeg * M_PI / 180.0;
     w.ball->SetLinearVelocity(b2Vec2(float(o.speed * std::cos(a)), float(o.speed * std::sin(a))));
@@ -524,6 +633,7 @@ void PlayService::advance(double dt) {
                 phase_ = Phase::Pitch;
                 phaseTime_ = 0;
             }
+            updateVisionMark();
             break;
         case Phase::Pitch: {
             phaseTime_ += dt;
@@ -533,6 +643,7 @@ void PlayService::advance(double dt) {
             const double t = phaseTime_ / pitchTime_;
             placeBall(kPitchDistance * (1 - t), 1.8 - 0.9 * t);
             if (phaseTime_ >= pitchTime_ + kLateWindow) endPitch(0, false);
+            updateVisionMark();
             break;
         }
         case Phase::Flight: {
@@ -648,8 +759,8 @@ void PlayService::pickupCollected(const std::string& /*kind*/, ObjectId object) 
     p->counted = true;
     switch (p->kind) {
         case PickupKind::Coin:
-            ++coins_;
-            ++swingCoins_;
+            coins_ += coinValue_;
+            swingCoins_ += coinValue_;
             break;
         case PickupKind::Letter:
             if (!p->detail.empty() && letters_.find(p->detail[0]) == std::string::npos) {
@@ -657,7 +768,13 @@ void PlayService::pickupCollected(const std::string& /*kind*/, ObjectId object) 
                 ++swingLetters_;
             }
             break;
-        case PickupKind::PowerUp: powerUpsCollected_.push_back(p->detail); break;
+        case PickupKind::PowerUp:
+            powerUpsCollected_.push_back(p->detail);
+            if (p->detail == kFire && !fireNext_) {  // two lit at once make one fire ball
+                fireNext_ = true;  // for the next hit: the ball in the air is already on its way
+                showPowerUps();
+            }
+            break;
         case PickupKind::Trophy: ++trophies_; break;
         case PickupKind::Ticket: ++tickets_; break;
     }
@@ -669,6 +786,11 @@ void PlayService::endPitch(double feet, bool contact) {
         world_->ball = nullptr;
     }
     finalDistance_ = contact && std::isfinite(feet) ? feet : 0;
+    if (flightOnFire_) {
+        flightOnFire_ = false;
+        showBallOnFire(false);
+        showPowerUps();
+    }
     const double target = setup_.targetFeet;
     const bool homeRun = contact && finalDistance_ > target;
     if (homeRun) {
@@ -736,11 +858,11 @@ PlayService::Setup roundSetup(VenueService& venues, PlayerService& player, uint6
     setup.seed = seed;
     setup.venueId = venues.current();
     if (const VenueData* v = venues.data(setup.venueId, "startKapwinDada")) setup.targetFeet = v->targetFeet;
-    // A tired player swings with up to half of each stat.
-    const double rested = 1.0 - 0.5 * player.fatigue();
-    setup.stats.power = player.total(PlayerService::Power) * rested;
-    setup.stats.contact = player.total(PlayerService::Contact) * rested;
-    setup.stats.vision = player.total(PlayerService::Vision) * rested;
+    // The round takes its cost off the stats (the hot tub lets it off).
+    setup.fatigue = player.fatigue();
+    setup.stats.power = player.total(PlayerService::Power);
+    setup.stats.contact = player.total(PlayerService::Contact);
+    setup.stats.vision = player.total(PlayerService::Vision);
     setup.character = player.character();
     return setup;
 }

@@ -20,7 +20,7 @@ namespace kap {
 class PlayerService;
 class VenueService;
 
-/// The batter's stats for a round, 0 to 100 each, after equipment, boosts and fatigue.
+/// The batter's stats for a round, 0 to 100 each.
 struct SwingStats {
     double power = 35, contact = 30, vision = 25;
 };
@@ -52,6 +52,8 @@ struct SwingOutcome {
     double angleDeg = 0;    // launch angle above the ground
 };
 SwingOutcome judgeSwing(double error, const SwingStats& stats, double jitterSpeed, double jitterAngle);
+/// How far from the ball reaching the plate (either way, seconds) a swing still meets it: vision widens it.
+double swingWindow(const SwingStats& stats);
 
 class PlayService {
 public:
@@ -69,15 +71,47 @@ public:
     enum class Phase { Idle, Windup, Pitch, Flight, Tally, Over };
     enum class PickupKind { Coin, Letter, PowerUp, Trophy, Ticket };
 
+    /// Power-ups switched on for a round, by kind (their picture's name without "powerup_"), and what
+    /// each does to it (README.md, "The round", has the same table):
+    ///
+    /// | kind         | effect for the round                                                                |
+    /// |--------------|-------------------------------------------------------------------------------------|
+    /// | hot_tub      | fatigue costs nothing: every stat at full strength (the host rests the player too)  |
+    /// | clover       | luck: a letter on 0.8 of pitches (else 0.6), a power-up 0.5 (0.33), a trophy 0.3    |
+    /// |              | (0.2), a ticket 0.4 (0.25), low 0.8 (0.6); 10 more coins; chance never takes launch |
+    /// |              | speed away (the speed jitter is made positive)                                      |
+    /// | magnet       | the ball carries the 18 m BALL_MAGNET sensor: coins and pickups are pulled in       |
+    /// | double_coins | every coin collected counts as 2 (coins earned, results, the swing's coin bonus)    |
+    /// | power        | +20 power: harder hits                                                              |
+    /// | contact      | +20 contact: off-time swings met squarer, and steadier against chance               |
+    /// | vision       | +20 vision: a wider swing window; the stretch of the pitch that a swing meets is    |
+    /// |              | marked at the plate, lit while the ball is in it                                    |
+    /// | fire         | the next hit flies on fire: launch speed x 1.15, drawn as a fire ball; a fire ball  |
+    /// |              | picked up in play lights the next hit too (a miss keeps it lit)                     |
+    ///
+    /// Boosts add to a stat after fatigue. Each active power-up shows as an icon, top left.
+    static constexpr const char* kHotTub = "hot_tub";
+    static constexpr const char* kClover = "clover";
+    static constexpr const char* kMagnet = "magnet";
+    static constexpr const char* kDoubleCoins = "double_coins";
+    static constexpr const char* kPower = "power";
+    static constexpr const char* kContact = "contact";
+    static constexpr const char* kVision = "vision";
+    static constexpr const char* kFire = "fire";
+    static constexpr double kFatigueCost = 0.5;  // a fully tired player swings with half of each stat
+    static constexpr double kStatBoost = 20;     // power, contact and vision power-ups
+    static constexpr int kDoubleCoinValue = 2;
+    static constexpr int kCloverExtraCoins = 10;  // on top of the 30 coins of every pitch
+    static constexpr double kFireSpeed = 1.15;
+
     struct Setup {
         uint64_t seed = 1;
         int venueId = 0;
         double targetFeet = 300;
-        SwingStats stats;
+        SwingStats stats;   // the player's totals with equipment, rested
+        double fatigue = 0;  // 0 (rested) to 1: takes kFatigueCost × fatigue of each stat
         int character = 0;  // 0 the hero, 1 the second character
-        /// Power-ups switched on for the round, by kind ("magnet", "double_coins", ...). Only "magnet"
-        /// changes play so far: the ball carries the wide BALL_MAGNET shape.
-        std::vector<std::string> powerUps;
+        std::vector<std::string> powerUps;  // kinds, see the table above; others change nothing
     };
 
     /// `figure(object)` dresses an object as the player figure (the PlayerService's).
@@ -110,6 +144,16 @@ public:
     /// Simulated seconds of play so far in this round (faster steps count what they simulated).
     double simulatedSeconds() const { return simulated_; }
     const Setup& setup() const { return setup_; }
+    /// What the round swings with: the setup's stats less fatigue, plus the power-ups' boosts.
+    const SwingStats& stats() const { return stats_; }
+    /// What the round's power-ups add to each stat.
+    SwingStats boosts() const;
+    bool hasPowerUp(const std::string& kind) const;
+    /// The next hit flies on fire (a fire power-up waits for it).
+    bool fireLit() const { return fireNext_; }
+    /// The ball in the air was hit on fire.
+    bool flightOnFire() const { return flightOnFire_; }
+    int hitsOnFire() const { return hitsOnFire_; }
     ObjectId ball() const { return ball_; }
     ObjectId worldRoot() const { return root_; }
     /// Live pickups in the world (collected ones leave it).
@@ -164,6 +208,9 @@ private:
     void collectStandIn(Pickup& p);
     Pickup* pickupOf(ObjectId object);
     void dropDeadBodies();
+    void showPowerUps();
+    void updateVisionMark();
+    void showBallOnFire(bool onFire);
     Task listen();
 
     HostCore& core_;
@@ -194,10 +241,16 @@ private:
     std::vector<Bonus> bonuses_;
     std::string letters_;  // collected, in "KAPWIN" order when shown
     std::vector<std::string> powerUpsCollected_;
-    ObjectId root_, ball_, batter_, pitcher_, swingZone_, countdown_;
+    SwingStats stats_;
+    bool lucky_ = false;  // the clover
+    int coinValue_ = 1;
+    bool fireNext_ = false, flightOnFire_ = false;
+    int hitsOnFire_ = 0;
+    ObjectId root_, ball_, batter_, pitcher_, swingZone_, countdown_, powerUpIcons_, visionMark_;
+    GraphicId ballFrame_, fireFrame_;
 };
 
-/// A round at the current venue for the player as they are now (stats with equipment and fatigue, the
+/// A round at the current venue for the player as they are now (stats with equipment, fatigue, the
 /// selected character), with the given seed and no power-ups yet.
 PlayService::Setup roundSetup(VenueService& venues, PlayerService& player, uint64_t seed);
 

@@ -130,8 +130,7 @@ StatInfo PlayerService::stat(Stat stat, bool /*inPlay*/) {
     info.statName_ = kStats[stat].name;
     info.playerStat_ = ownStat(stat);
     info.equipmentStat_ = equipmentStat(stat);
-    // FIXME: boosts come from the power-ups of a round in play; no round is played in this host yet.
-    info.statBoost_ = 0;
+    info.statBoost_ = 0;  // the round's power-ups, added by the host in play
     info.fatigue_ = fatigue();
     return info;
 }
@@ -160,9 +159,22 @@ void PlayerService::showFatigue(float s, const std::string& label, const std::st
 
 // ---- The facade ------------------------------------------------------------------------------------
 
-StatInfo ReferenceHost::getContactStatInfo(bool inPlay) { return player_.stat(PlayerService::Contact, inPlay); }
-StatInfo ReferenceHost::getVisionStatInfo(bool inPlay) { return player_.stat(PlayerService::Vision, inPlay); }
-StatInfo ReferenceHost::getPowerStatInfo(bool inPlay) { return player_.stat(PlayerService::Power, inPlay); }
+// In play, a stat shows what the round's power-ups add to it.
+StatInfo ReferenceHost::getContactStatInfo(bool inPlay) {
+    StatInfo info = player_.stat(PlayerService::Contact, inPlay);
+    if (inPlay && play_.running()) info.statBoost_ = play_.boosts().contact;
+    return info;
+}
+StatInfo ReferenceHost::getVisionStatInfo(bool inPlay) {
+    StatInfo info = player_.stat(PlayerService::Vision, inPlay);
+    if (inPlay && play_.running()) info.statBoost_ = play_.boosts().vision;
+    return info;
+}
+StatInfo ReferenceHost::getPowerStatInfo(bool inPlay) {
+    StatInfo info = player_.stat(PlayerService::Power, inPlay);
+    if (inPlay && play_.running()) info.statBoost_ = play_.boosts().power;
+    return info;
+}
 double ReferenceHost::playerTotalContact() { return player_.total(PlayerService::Contact); }
 double ReferenceHost::playerTotalVision() { return player_.total(PlayerService::Vision); }
 double ReferenceHost::playerTotalPower() { return player_.total(PlayerService::Power); }

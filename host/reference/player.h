@@ -25,6 +25,8 @@ public:
     double total(Stat stat) { return std::max(0.0, ownStat(stat) + equipmentStat(stat)); }
     /// The saved fatigue fraction, 0 (rested) to 1.
     double fatigue();
+    /// Fully rested (a hot tub).
+    ProfileStore::Write rest() { return core_.profile.setSetting("fatigue", "0"); }
     /// The selected character: 0 the hero, 1 the second one.
     int character() { return core_.profile.setting("character", "0") == "1" ? 1 : 0; }
     /// A line on the console and a small text above the map's stat bars, under the map's root.

@@ -131,12 +131,14 @@ std::optional<MsgPlayerTogglePowerup> PowerupService::toggle(int id) {
     return MsgPlayerTogglePowerup{id, d->clover};
 }
 
-bool PowerupService::startRound() {
+bool PowerupService::startRound(bool tired) {
     std::set<int> active;
     const bool done = profile_.transaction([&] {
         for (const auto& row : profile_.queryInts("SELECT item_id FROM powerups WHERE active = 1 AND owned > 0")) {
             const int id = int(row[0]);
-            if (!find(id)) continue;  // no longer in the catalogue: kept, never used
+            const PowerupData* d = find(id);
+            if (!d) continue;  // no longer in the catalogue: kept, never used
+            if (isHotTub(*d) && !tired) continue;  // kept, switched on, for a round that needs it
             if (!profile_.exec("UPDATE powerups SET owned = owned - 1, active = CASE WHEN owned > 1 THEN 1 ELSE 0 END"
                                " WHERE item_id = ?",
                                {std::to_string(id)}))

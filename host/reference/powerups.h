@@ -50,14 +50,17 @@ public:
     /// message to send, or none when nothing changed.
     std::optional<MsgPlayerTogglePowerup> toggle(int id);
     /// A round starts: one of each switched-on power-up is taken from the counts, in one transaction, and
-    /// those are the round's active power-ups. A switch stays on while some are left.
-    bool startRound();
+    /// those are the round's active power-ups. A switch stays on while some are left. The hot tub is taken
+    /// only while the player is `tired`: a rested player's would do nothing, and its row has no checkbox
+    /// to switch it off.
+    bool startRound(bool tired);
     /// The power-ups active in the round in play.
     const std::set<int>& roundActive() const { return roundActive_; }
     /// How many the player owns.
     int owned(int id);
     bool add(int id, int count);
     const PowerupData* find(int id) const;
+    static bool isHotTub(const PowerupData& d) { return d.name == "POWER_UP_HOT_TUB"; }
 
 private:
     StoreItem record(const PowerupData& d, int owned, bool active) const;

@@ -231,7 +231,7 @@ void ReferenceHost::resumeGame() {
 void ReferenceHost::restartGame() {
     log("restartGame");
     paused_ = false;
-    powerups_.startRound();  // a restart is a round start: the switched-on power-ups are taken again
+    powerups_.startRound(player_.fatigue() > 0);  // a restart is a round start: the switched-on power-ups are taken again
     goldReward_ = platinumReward_ = goldEarned_ = platinumEarned_ = 0;
     const bool playing = play_.running();
     play_.stop();

@@ -406,10 +406,12 @@ TEST_F(PlayTest, TheRoundTakesTheVenueAndThePlayerAsTheyAreAtItsStart) {
     EXPECT_EQ(s.venueId, 3);
     EXPECT_EQ(s.targetFeet, 340);
     EXPECT_EQ(s.character, 1);
-    // Fully tired: half of each of a new player's stats.
-    EXPECT_DOUBLE_EQ(s.stats.power, h.host.playerTotalPower() / 2);
-    EXPECT_DOUBLE_EQ(s.stats.contact, h.host.playerTotalContact() / 2);
-    EXPECT_DOUBLE_EQ(s.stats.vision, h.host.playerTotalVision() / 2);
+    // Fully tired: the round swings with half of each of a new player's stats.
+    EXPECT_EQ(s.stats.power, h.host.playerTotalPower());
+    EXPECT_EQ(s.fatigue, 1);
+    EXPECT_DOUBLE_EQ(play().stats().power, h.host.playerTotalPower() / 2);
+    EXPECT_DOUBLE_EQ(play().stats().contact, h.host.playerTotalContact() / 2);
+    EXPECT_DOUBLE_EQ(play().stats().vision, h.host.playerTotalVision() / 2);
     // Each round gets a seed of its own.
     const uint64_t seed = s.seed;
     h.host.restartGame();

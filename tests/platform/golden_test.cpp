@@ -1,23 +1,24 @@
-// The main menu photographed after its entrance, against the reference picture in tests/golden.
-// Regenerate on purpose with KAP_UPDATE_GOLDENS=1 (then look at the new picture before committing it).
+// The main menu after its entrance, and frames of a round with power-ups, photographed against the
+// reference pictures in tests/golden. Regenerate on purpose with KAP_UPDATE_GOLDENS=1 (then look at the
+// new pictures before committing them).
 #include <gtest/gtest.h>
 
 #include <SDL_image.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
 #include "app/shots.h"
+#include "host/reference/play.h"
 #include "tests/platform/pixels.h"
 
 namespace kap::test {
 namespace {
 
-TEST(Golden, MainMenuMatchesItsReferencePicture) {
-    std::string golden = std::string(KAP_TEST_GOLDENS) + "/main_menu_480x320.png";
-    app::Session s(app::defaultSessionConfig());
-    s.host.loadMenu("main_menu");
-    s.steps(120);
+/// Draws the session and compares it with tests/golden/<name>.png (±2 per channel); in update mode writes it.
+void expectMatchesGolden(app::Session& s, const std::string& name) {
+    std::string golden = std::string(KAP_TEST_GOLDENS) + "/" + name + ".png";
     app::Camera camera(s);
     ASSERT_TRUE(camera.draw());
     SDL_Surface* shot = camera.surface();
@@ -41,9 +42,64 @@ TEST(Golden, MainMenuMatchesItsReferencePicture) {
             if (d > 2) ++differing;
         }
     SDL_FreeSurface(ref);
-    EXPECT_EQ(differing, 0) << "pixels off by more than 2 (worst " << worst << "); if the change is meant, "
+    EXPECT_EQ(differing, 0) << name << ": pixels off by more than 2 (worst " << worst << "); if the change is meant, "
                             << "regenerate with KAP_UPDATE_GOLDENS=1 and look at " << golden;
-    if (differing) IMG_SavePNG(shot, (std::filesystem::temp_directory_path() / "main_menu_480x320.actual.png").c_str());
+    if (differing) IMG_SavePNG(shot, (std::filesystem::temp_directory_path() / (name + ".actual.png")).c_str());
+}
+
+TEST(Golden, MainMenuMatchesItsReferencePicture) {
+    app::Session s(app::defaultSessionConfig());
+    s.host.loadMenu("main_menu");
+    s.steps(120);
+    expectMatchesGolden(s, "main_menu_480x320");
+}
+
+StoreItem powerUp(ReferenceHost& host, int id) {
+    for (const StoreItem& p : host.powerups().catalogue())
+        if (p.id_ == id) return p;
+    return {};
+}
+
+// A tired player's round at venue 0 with six power-ups switched on (hot tub, magnet, double coins, power,
+// contact, vision), the first pitch just inside the swing window: the icon row at the top left and
+// vision's lit mark at the plate.
+TEST(Golden, ARoundShowsItsPowerUpsAndVisionsMarkAtThePlate) {
+    for (auto [w, h] : {std::pair{480, 320}, std::pair{960, 540}}) {
+        app::SessionConfig config = app::defaultSessionConfig();
+        config.width = w, config.height = h;
+        app::Session s(config);
+        ASSERT_TRUE(s.host.profile().setSetting("fatigue", "0.5") == ProfileStore::Write::Done);
+        s.host.setCurrentVenue(0);
+        for (int id : {0, 2, 3, 4, 5, 6}) {
+            s.host.powerups().add(id, 1);
+            if (!s.host.isPowerupActivated(powerUp(s.host, id))) s.host.togglePowerUp(powerUp(s.host, id), true);
+        }
+        s.host.startKapwinDada();
+        PlayService& play = s.host.play();
+        ASSERT_EQ(play.setup().powerUps.size(), 6u);
+        const double window = swingWindow(play.stats());
+        for (int i = 0; i < 600 && !(play.phase() == PlayService::Phase::Pitch && play.phaseTime() >= play.pitchArrival() - window / 2); ++i)
+            s.step();
+        ASSERT_EQ(play.phase(), PlayService::Phase::Pitch);
+        expectMatchesGolden(s, "round_powerups_" + std::to_string(w) + "x" + std::to_string(h));
+    }
+}
+
+// The first hit of a round with the fire ball lit, in the air: drawn as a fire ball, its icon in the row.
+TEST(Golden, AHitOnFireFliesAsAFireBall) {
+    app::Session s(app::defaultSessionConfig());
+    PlayService::Setup setup;
+    setup.seed = 5;
+    setup.targetFeet = 250;
+    setup.powerUps = {"fire", "magnet"};
+    PlayService& play = s.host.play();
+    play.start(setup);
+    for (int i = 0; i < 900 && !(play.phase() == PlayService::Phase::Flight && play.flightTime() >= 0.6); ++i) {
+        if (play.phase() == PlayService::Phase::Pitch && play.phaseTime() + app::kDt / 2 >= play.pitchArrival()) play.swing();
+        s.step();
+    }
+    ASSERT_TRUE(play.flightOnFire());
+    expectMatchesGolden(s, "round_on_fire_480x320");
 }
 
 }  // namespace
