@@ -143,4 +143,30 @@ bool MissionService::fail(int venueId, int missionId) {
                          {std::to_string(venueId), std::to_string(missionId)});
 }
 
+bool MissionService::clearFailed(int venueId, int missionId) {
+    if (!data(venueId, missionId, "clearMissionFailed")) return false;
+    return profile_.exec("UPDATE missions SET failed = 0 WHERE venue_id = ? AND mission_id = ?",
+                         {std::to_string(venueId), std::to_string(missionId)});
+}
+
+namespace {
+std::string totalKey(int venueId, int missionId) { return fmt::format("mission_total:{}:{}", venueId, missionId); }
+}  // namespace
+
+int64_t MissionService::total(int venueId, int missionId) {
+    const std::string saved = profile_.setting(totalKey(venueId, missionId), "0");
+    try {
+        return std::max<int64_t>(0, std::stoll(saved));
+    } catch (...) {
+        console_.print(fmt::format("Profile: the total of mission {} of venue {} is not a number; counting from 0", missionId, venueId));
+        return 0;
+    }
+}
+
+bool MissionService::setTotal(int venueId, int missionId, int64_t amount) {
+    if (!data(venueId, missionId, "setMissionTotal")) return false;
+    const ProfileStore::Write w = profile_.setSetting(totalKey(venueId, missionId), std::to_string(std::max<int64_t>(0, amount)));
+    return w == ProfileStore::Write::Done || w == ProfileStore::Write::Pending;
+}
+
 }  // namespace kap

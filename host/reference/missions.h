@@ -1,6 +1,7 @@
 #pragma once
 // The venues' objectives (the host calls them missions): the table from the data file joined with the
 // player's progress in the profile.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,6 +49,11 @@ public:
     bool complete(int venueId, int missionId);
     /// Marks a mission not completed as failed in the last round; a completed one stays completed.
     bool fail(int venueId, int missionId);
+    /// Takes a failed mark off again (a new round gives the mission another chance).
+    bool clearFailed(int venueId, int missionId);
+    /// A running amount a mission counts towards its end target (feet in all), kept in the profile.
+    int64_t total(int venueId, int missionId);
+    bool setTotal(int venueId, int missionId, int64_t amount);
 
     /// The venue whose missions count in the coming round, chosen before play; none until then.
     void prepareRound(int venueId) { roundVenue_ = venueId; }

@@ -112,6 +112,7 @@ void ReferenceHost::startRound() {
     }
     rt_.console.print(fmt::format("startKapwinDada: a round at venue {} with {} power-ups", venues_.current(), setup.powerUps.size()));
     play_.start(setup);
+    missionProgress_.roundStarted(venues_.current(), int(powerups_.roundActive().size()));
     addPauseButton();
 }
 
