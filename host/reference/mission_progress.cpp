@@ -75,6 +75,7 @@ MissionProgress::MissionProgress(HostCore& core, MissionService& missions, std::
     : core_(core), missions_(missions), credited_(std::move(credited)) {}
 
 MissionProgress::~MissionProgress() {
+    save();
     if (listener_) core_.rt.sched.cancel(listener_);
 }
 
@@ -94,14 +95,14 @@ void MissionProgress::roundStarted(int venueId, int powerUps) {
             core_.rt.console.print(fmt::format("Objectives: nothing in play counts '{}' (mission {} of venue {})", d.description, d.id, venueId));
             continue;
         }
-        Tracked t{d.id, r, d.targetOccurrences, d.endTarget, 0, m->getCurrentOccurrences(), false};
+        Tracked t{d.id, r, d.targetOccurrences, d.endTarget, 0, m->getCurrentOccurrences(), false, false, {}};
         if (r->scope == Scope::Round) {
             // A fresh chance: last round's count and failure are behind it.
-            if (t.saved != 0) missions_.setProgress(venueId, d.id, 0);
-            if (m->failed()) missions_.clearFailed(venueId, d.id);
-            t.saved = 0;
+            t.dirty = t.occurrences != 0 || m->failed();
+            if (m->failed()) t.failed = false;
+            t.occurrences = 0;
         } else {
-            t.count = r->amount ? missions_.total(venueId, d.id) : t.saved;
+            t.count = r->amount ? missions_.total(venueId, d.id) : t.occurrences;
         }
         tracked_.push_back(t);
     }
@@ -109,6 +110,7 @@ void MissionProgress::roundStarted(int venueId, int powerUps) {
     f.when = When::RoundStart;
     f.powerUps = powerUps;
     apply(f);
+    save();
 }
 
 void MissionProgress::onPlay(const PlayEvent& e) {
@@ -134,6 +136,8 @@ void MissionProgress::onPlay(const PlayEvent& e) {
         case PlayEvent::Kind::Tally: f.when = When::Tally; break;
     }
     apply(f);
+    // Once a swing: a coin's pickup must not cost a profile write in its frame.
+    if (f.when == When::Tally) save();
 }
 
 void MissionProgress::roundEnded() {
@@ -141,13 +145,37 @@ void MissionProgress::roundEnded() {
     Facts f;
     f.when = When::RoundEnd;
     apply(f);
-    for (const Tracked& t : tracked_)
-        if (!t.done && t.rule->scope == Scope::Round) missions_.fail(*venue_, t.id);
+    for (Tracked& t : tracked_)
+        if (!t.done && t.rule->scope == Scope::Round) {
+            t.failed = true;
+            t.dirty = true;
+        }
+    save();
     venue_.reset();
     tracked_.clear();
 }
 
+void MissionProgress::save() {
+    if (!venue_) return;
+    std::vector<MissionService::SavedProgress> rows;
+    for (const Tracked& t : tracked_)
+        if (t.dirty && !t.done)
+            rows.push_back({t.id, t.occurrences, t.rule->amount && t.rule->scope == Scope::Ever ? std::optional(t.count) : std::nullopt, t.failed});
+    if (rows.empty()) return;
+    if (!missions_.saveProgress(*venue_, rows)) {
+        // Still marked to save: the next save of the round writes it.
+        if (!saveReported_) core_.rt.console.print(fmt::format("Objectives: the progress at venue {} could not be saved yet", *venue_));
+        saveReported_ = true;
+        return;
+    }
+    for (Tracked& t : tracked_) {
+        t.dirty = false;
+        t.failed.reset();
+    }
+}
+
 void MissionProgress::stop() {
+    save();
     venue_.reset();
     tracked_.clear();
     queue_.clear();
@@ -165,7 +193,6 @@ int MissionProgress::occurrences(const Tracked& t) const {
 }
 
 void MissionProgress::apply(const Facts& facts) {
-    const int venue = *venue_;
     for (Tracked& t : tracked_) {
         if (t.done) continue;
         const Step s = t.rule->step(facts, t.endTarget);
@@ -179,18 +206,9 @@ void MissionProgress::apply(const Facts& facts) {
         count = std::max<int64_t>(0, count);
         if (count == t.count) continue;
         t.count = count;
-        bool saved = true;
-        if (t.rule->amount && t.rule->scope == Scope::Ever) saved &= missions_.setTotal(venue, t.id, count);
-        const int n = occurrences(t);
-        if (n != t.saved) {
-            saved &= missions_.setProgress(venue, t.id, n);
-            t.saved = n;
-        }
-        if (!saved && !saveReported_) {
-            saveReported_ = true;
-            core_.rt.console.print(fmt::format("Objectives: the progress of venue {} could not be saved", venue));
-        }
-        if (n >= t.target) completed(t);
+        t.occurrences = occurrences(t);
+        t.dirty = true;
+        if (t.occurrences >= t.target) completed(t);
     }
 }
 

@@ -56,7 +56,7 @@ public:
 
     /// `credited(platinum, amount)`: a reward was just added to the balance (the round counts it).
     MissionProgress(HostCore& core, MissionService& missions, std::function<void(bool platinum, int64_t amount)> credited);
-    ~MissionProgress();
+    ~MissionProgress();  // saves what is left
     MissionProgress(const MissionProgress&) = delete;
     MissionProgress& operator=(const MissionProgress&) = delete;
 
@@ -68,6 +68,9 @@ public:
     /// The round is left (quit, restart): nothing more counts, banners not shown yet are dropped.
     void stop();
     bool counting() const { return venue_.has_value(); }
+    /// Writes the progress counted since the last save, in one transaction. Play saves at the end of
+    /// each swing's tally and of the round; whoever reads the objectives saves first.
+    void save();
 
     /// A banner's credit of the reward it shows: true when it is the reward of the mission banner on
     /// screen, which was credited at completion (the caller then adds nothing).
@@ -86,8 +89,10 @@ private:
         int target;
         double endTarget;
         int64_t count;
-        int saved;  // occurrences last saved
+        int occurrences;
         bool done;
+        bool dirty;                  // to be saved
+        std::optional<bool> failed;  // the mark to save with it
     };
     struct Banner {
         bool progress;  // MissionCompleteProgress; otherwise MissionComplete

@@ -143,15 +143,33 @@ bool MissionService::fail(int venueId, int missionId) {
                          {std::to_string(venueId), std::to_string(missionId)});
 }
 
-bool MissionService::clearFailed(int venueId, int missionId) {
-    if (!data(venueId, missionId, "clearMissionFailed")) return false;
-    return profile_.exec("UPDATE missions SET failed = 0 WHERE venue_id = ? AND mission_id = ?",
-                         {std::to_string(venueId), std::to_string(missionId)});
-}
-
 namespace {
+// The running amounts live with the settings: the missions table has no column for them.
 std::string totalKey(int venueId, int missionId) { return fmt::format("mission_total:{}:{}", venueId, missionId); }
 }  // namespace
+
+bool MissionService::saveProgress(int venueId, const std::vector<SavedProgress>& rows) {
+    for (const SavedProgress& r : rows)
+        if (!data(venueId, r.missionId, "saveMissionProgress")) return false;
+    return profile_.transaction([&] {
+        const std::string venue = std::to_string(venueId);
+        for (const SavedProgress& r : rows) {
+            const MissionData& d = table_[size_t(venueId)][size_t(r.missionId)];
+            const std::string id = std::to_string(r.missionId);
+            if (!profile_.exec("INSERT INTO missions(venue_id, mission_id, progress) VALUES(?, ?, ?)"
+                               " ON CONFLICT(venue_id, mission_id) DO UPDATE SET progress = excluded.progress WHERE completed = 0",
+                               {venue, id, std::to_string(std::clamp(r.progress, 0, d.targetOccurrences))}))
+                return false;
+            if (r.failed && !profile_.exec("UPDATE missions SET failed = ? WHERE venue_id = ? AND mission_id = ? AND completed = 0",
+                                           {*r.failed ? "1" : "0", venue, id}))
+                return false;
+            if (r.total && !profile_.exec("INSERT INTO settings VALUES(?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+                                          {totalKey(venueId, r.missionId), std::to_string(std::max<int64_t>(0, *r.total))}))
+                return false;
+        }
+        return true;
+    });
+}
 
 int64_t MissionService::total(int venueId, int missionId) {
     const std::string saved = profile_.setting(totalKey(venueId, missionId), "0");
@@ -161,12 +179,6 @@ int64_t MissionService::total(int venueId, int missionId) {
         console_.print(fmt::format("Profile: the total of mission {} of venue {} is not a number; counting from 0", missionId, venueId));
         return 0;
     }
-}
-
-bool MissionService::setTotal(int venueId, int missionId, int64_t amount) {
-    if (!data(venueId, missionId, "setMissionTotal")) return false;
-    const ProfileStore::Write w = profile_.setSetting(totalKey(venueId, missionId), std::to_string(std::max<int64_t>(0, amount)));
-    return w == ProfileStore::Write::Done || w == ProfileStore::Write::Pending;
 }
 
 }  // namespace kap

@@ -49,11 +49,18 @@ public:
     bool complete(int venueId, int missionId);
     /// Marks a mission not completed as failed in the last round; a completed one stays completed.
     bool fail(int venueId, int missionId);
-    /// Takes a failed mark off again (a new round gives the mission another chance).
-    bool clearFailed(int venueId, int missionId);
-    /// A running amount a mission counts towards its end target (feet in all), kept in the profile.
+    /// Several missions' progress of one venue in one transaction (a write a frame can afford); a
+    /// completed mission keeps what it has. `total` is a running amount towards the end target (feet in
+    /// all), `failed` sets or takes off the mark of the last round.
+    struct SavedProgress {
+        int missionId = 0;
+        int progress = 0;
+        std::optional<int64_t> total;
+        std::optional<bool> failed;
+    };
+    bool saveProgress(int venueId, const std::vector<SavedProgress>& rows);
+    /// The running amount saved for a mission, 0 when none.
     int64_t total(int venueId, int missionId);
-    bool setTotal(int venueId, int missionId, int64_t amount);
 
     /// The venue whose missions count in the coming round, chosen before play; none until then.
     void prepareRound(int venueId) { roundVenue_ = venueId; }

@@ -20,7 +20,11 @@ void ReferenceHost::showObjectiveSummary(Args a) {
 
 void ReferenceHost::showObjectiveInfo(Args a) { startScreen("showObjectiveInfo", std::move(a)); }
 
-const MissionControl& ReferenceHost::getMissionControl() { return missions_.control(); }
+// What play has counted since its last save is saved first, so that every reader sees it.
+const MissionControl& ReferenceHost::getMissionControl() {
+    missionProgress_.save();
+    return missions_.control();
+}
 
 void ReferenceHost::clearMissions() {
     log("clearMissions");

@@ -4,6 +4,7 @@
 // real round driven headless that shows its banners and banks everything once.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -165,6 +166,27 @@ TEST(MissionProgressRules, AnAmountReachesItsEndTargetOnceForEachOccurrence) {
     p.onPlay(hit(1, false, 0));
     EXPECT_TRUE(saved(h, 0).completed());
     EXPECT_EQ(h.host.profile().platinum(), 3);
+}
+
+TEST(MissionProgressSaving, PickupsCostNoProfileWriteAndEachTallyOrReaderSavesWhatWasCounted) {
+    ProfileFile file;
+    Harness h(480, 320, file.config());
+    h.host.missions().setTable({{mission(0, "OBJ_GOLD", 100), mission(1, "OBJ_PICKUPS", 100), mission(2, "OBJ_HOME_RUNS", 100)}});
+    MissionProgress& p = h.host.missionProgress();
+    p.roundStarted(0, 0);
+    sqlite3* db = h.host.profile().handle();
+    const int before = sqlite3_total_changes(db);
+    for (int coin = 1; coin <= 30; ++coin) p.onPlay(pickup(true, coin, 0));
+    p.onPlay(pickup(false, 30, 1));
+    p.onPlay(hit(300, true, 1));
+    EXPECT_EQ(sqlite3_total_changes(db), before) << "counted in memory while the ball flies";
+    p.onPlay(tally(600));
+    EXPECT_EQ(sqlite3_total_changes(db), before + 3) << "one row per objective that moved, at the tally";
+    p.onPlay(pickup(true, 31, 1));
+    // A reader (the objective summary, a banner) sees the count of this moment.
+    EXPECT_EQ(saved(h, 0).getCurrentOccurrences(), 31);
+    EXPECT_EQ(saved(h, 1).getCurrentOccurrences(), 1);
+    EXPECT_EQ(saved(h, 2).getCurrentOccurrences(), 1);
 }
 
 TEST(MissionProgressRewards, ACompletionCreditsOnceAndNeitherTheBannerNorARestartCreditsAgain) {
