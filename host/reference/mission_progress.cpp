@@ -52,8 +52,9 @@ const std::vector<Rule> kRules = {
      [](const Facts& f, double e) { return !swing(f) ? keep() : f.homeRun && f.feet > e ? add() : reset(); }},
     // Power-ups switched on for the round, as it starts.
     {"OBJ_POWERUPS", Scope::Round, false, [](const Facts& f, double) { return f.when == When::RoundStart ? set(f.powerUps) : keep(); }},
-    // Pitches met with the bat in a row; a miss or a pitch let go by breaks the run.
-    {"OBJ_NO_MISS", Scope::Run, false, [](const Facts& f, double) { return !swing(f) ? keep() : f.contact ? add() : reset(); }},
+    // Swings in a row that meet the ball; a miss breaks the run, a pitch let go by is no swing.
+    {"OBJ_NO_MISS", Scope::Run, false,
+     [](const Facts& f, double) { return !swing(f) || !f.swung ? keep() : f.contact ? add() : reset(); }},
     // Whole feet of every hit, in all, measured against E.
     {"OBJ_TOTAL_DISTANCE", Scope::Ever, true,
      [](const Facts& f, double) { return swing(f) && f.contact ? add(int64_t(std::floor(f.feet))) : keep(); }},
@@ -92,7 +93,8 @@ void MissionProgress::roundStarted(int venueId, int powerUps) {
         if (!m || m->completed()) continue;  // a completed objective never changes
         const Rule* r = rule(d.description);
         if (!r) {
-            core_.rt.console.print(fmt::format("Objectives: nothing in play counts '{}' (mission {} of venue {})", d.description, d.id, venueId));
+            core_.rt.console.print(
+                fmt::format("Objectives: nothing in play counts '{}' (mission {} of venue {})", d.description, d.id, venueId));
             continue;
         }
         Tracked t{d.id, r, d.targetOccurrences, d.endTarget, 0, m->getCurrentOccurrences(), false, false, {}};
@@ -122,6 +124,7 @@ void MissionProgress::onPlay(const PlayEvent& e) {
     switch (e.kind) {
         case PlayEvent::Kind::Swing:
             f.when = When::Swing;
+            f.swung = e.swung;
             f.contact = e.contact;
             f.perfect = e.perfect;
             f.homeRun = e.homeRun;
@@ -158,9 +161,11 @@ void MissionProgress::roundEnded() {
 void MissionProgress::save() {
     if (!venue_) return;
     std::vector<MissionService::SavedProgress> rows;
-    for (const Tracked& t : tracked_)
-        if (t.dirty && !t.done)
-            rows.push_back({t.id, t.occurrences, t.rule->amount && t.rule->scope == Scope::Ever ? std::optional(t.count) : std::nullopt, t.failed});
+    for (const Tracked& t : tracked_) {
+        if (!t.dirty || t.done) continue;
+        const bool runningTotal = t.rule->amount && t.rule->scope == Scope::Ever;
+        rows.push_back({t.id, t.occurrences, runningTotal ? std::optional(t.count) : std::nullopt, t.failed});
+    }
     if (rows.empty()) return;
     if (!missions_.saveProgress(*venue_, rows)) {
         // Still marked to save: the next save of the round writes it.

@@ -29,9 +29,9 @@ public:
     struct Facts {
         enum class When { RoundStart, Swing, Pickup, Tally, RoundEnd };
         When when = When::Swing;
-        bool contact = false, perfect = false, homeRun = false;
+        bool swung = false, contact = false, perfect = false, homeRun = false;
         double feet = 0;
-        int streak = 0;            // consecutive home runs after this swing
+        int streak = 0;            // consecutive home runs after this pitch
         bool otherPickup = false;  // a pickup that is not a coin
         bool spelled = false;      // this pickup completed the name's letters
         double score = 0;

@@ -97,6 +97,8 @@ void ReferenceHost::startKapwinDada() {
 
 // Takes none of the power-ups: the caller has (a start, or a restart).
 void ReferenceHost::startRound() {
+    settleRound();
+    goldReward_ = platinumReward_ = goldEarned_ = platinumEarned_ = 0;
     // Each round's id is new across runs, so that its banking is keyed apart from every other round's.
     int64_t started = 0;
     try {

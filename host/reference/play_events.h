@@ -12,8 +12,8 @@ struct PlayEvent {
     };
     Kind kind = Kind::Swing;
 
-    // Swing: how the pitch ended.
-    bool contact = false, perfect = false, homeRun = false;
+    // Swing: how the pitch ended (swung: the player swung at it, rather than let it go by).
+    bool swung = false, contact = false, perfect = false, homeRun = false;
     double feet = 0;  // final distance, 0 without contact
 
     // Pickup: a coin, or one of the others (letter, power-up, trophy, ticket).

@@ -33,9 +33,10 @@ MissionData mission(int id, const char* kind, int target, double endTarget = 0, 
 }
 
 PlayEvent hit(double feet, bool homeRun, int streak, bool perfect = false) {
-    return {.kind = PlayEvent::Kind::Swing, .contact = true, .perfect = perfect, .homeRun = homeRun, .feet = feet, .streak = streak};
+    return {.kind = PlayEvent::Kind::Swing, .swung = true, .contact = true, .perfect = perfect, .homeRun = homeRun, .feet = feet, .streak = streak};
 }
-PlayEvent miss() { return {.kind = PlayEvent::Kind::Swing}; }
+PlayEvent miss() { return {.kind = PlayEvent::Kind::Swing, .swung = true}; }
+PlayEvent letGo() { return {.kind = PlayEvent::Kind::Swing}; }
 PlayEvent pickup(bool coin, int coins, int letters) {
     return {.kind = PlayEvent::Kind::Pickup, .coin = coin, .coins = coins, .letters = letters};
 }
@@ -76,25 +77,24 @@ TEST(MissionProgressRules, EveryTableKindHasOneRuleAndEachCountsAsItsTextSays) {
         int target;
         double endTarget;
         int progress;  // saved occurrences after the script
-        bool failed;
     };
     // Targets out of reach: only the counts are looked at here.
     const Case cases[] = {
-        {"OBJ_HOME_RUNS", 50, 0, 4, false},          // 320, 290, 270 and 310 ft home runs
-        {"OBJ_DISTANCE", 50, 300, 2, false},         // 320.7 and 310
-        {"OBJ_DISTANCE_COUNT", 50, 250, 4, false},   // the 200 ft hit is short
-        {"OBJ_SCORE", 2, 1000, 0, false},            // 1500 in round A (1 of 2, failed); round B starts afresh
-        {"OBJ_HOME_RUNS_ROW", 50, 0, 2, false},      // the run of 270 and 310 ft, across the restart
-        {"OBJ_GOLD", 50, 0, 1, false},               // round B's one coin; round A's two are behind
-        {"OBJ_LETTERS", 50, 0, 1, false},            // the name spelled once; a seventh pickup does not spell it again
-        {"OBJ_PICKUPS", 50, 0, 7, false},            // six letters and a trophy, no coins
-        {"OBJ_PERFECT", 50, 0, 1, false},
-        {"OBJ_FIRE", 50, 0, 1, false},               // the second home run in a row of round A
-        {"OBJ_STREAK_DISTANCE", 50, 280, 1, false},  // the 270 ft home run broke the run; 310 began a new one
-        {"OBJ_POWERUPS", 3, 0, 0, false},            // 2 of 3 in round A (failed); round B with none
-        {"OBJ_NO_MISS", 50, 0, 2, false},            // the miss broke the run of three
-        {"OBJ_TOTAL_DISTANCE", 1, 10000, 0, false},  // 1390 whole feet of 10000
-        {"OBJ_ROUNDS", 50, 0, 1, false},             // round B was left, not played to its end
+        {"OBJ_HOME_RUNS", 50, 0, 4},          // 320, 290, 270 and 310 ft home runs
+        {"OBJ_DISTANCE", 50, 300, 2},         // 320.7 and 310
+        {"OBJ_DISTANCE_COUNT", 50, 250, 4},   // the 200 ft hit is short
+        {"OBJ_SCORE", 2, 1000, 0},            // 1500 in round A (1 of 2, failed); round B starts afresh
+        {"OBJ_HOME_RUNS_ROW", 50, 0, 1},      // round B's first pitch, let go by, broke the run
+        {"OBJ_GOLD", 50, 0, 1},               // round B's one coin; round A's two are behind
+        {"OBJ_LETTERS", 50, 0, 1},            // the name spelled once; a seventh pickup does not spell it again
+        {"OBJ_PICKUPS", 50, 0, 7},            // six letters and a trophy, no coins
+        {"OBJ_PERFECT", 50, 0, 1},
+        {"OBJ_FIRE", 50, 0, 1},               // the second home run in a row of round A
+        {"OBJ_STREAK_DISTANCE", 50, 280, 1},  // the 270 ft home run broke the run; 310 began a new one
+        {"OBJ_POWERUPS", 3, 0, 0},            // 2 of 3 in round A (failed); round B with none
+        {"OBJ_NO_MISS", 50, 0, 2},            // the miss broke a run of three; a pitch let go by is no swing
+        {"OBJ_TOTAL_DISTANCE", 1, 10000, 0},  // 1390 whole feet of 10000
+        {"OBJ_ROUNDS", 50, 0, 1},             // round B was left, not played to its end
     };
     std::vector<std::vector<MissionData>> table(1);
     for (const Case& c : cases) table[0].push_back(mission(int(table[0].size()), c.kind, c.target, c.endTarget));
@@ -132,6 +132,8 @@ TEST(MissionProgressRules, EveryTableKindHasOneRuleAndEachCountsAsItsTextSays) {
         h.host.missions().setTable(table);
         MissionProgress& p = h.host.missionProgress();
         p.roundStarted(0, 0);
+        EXPECT_EQ(saved(h, id("OBJ_HOME_RUNS_ROW")).getCurrentOccurrences(), 1) << "a run goes on into the next round";
+        p.onPlay(letGo());
         p.onPlay(hit(310, true, 1));
         p.onPlay(pickup(true, 1, 0));
         p.stop();
@@ -139,7 +141,7 @@ TEST(MissionProgressRules, EveryTableKindHasOneRuleAndEachCountsAsItsTextSays) {
         for (const Case& c : cases) {
             const Mission& m = saved(h, id(c.kind));
             EXPECT_EQ(m.getCurrentOccurrences(), c.progress) << c.kind;
-            EXPECT_EQ(m.failed(), c.failed) << c.kind;
+            EXPECT_FALSE(m.failed()) << c.kind << ": round B was left, so nothing failed in it";
             EXPECT_FALSE(m.completed()) << c.kind;
         }
         EXPECT_EQ(h.host.missions().total(0, id("OBJ_TOTAL_DISTANCE")), 320 + 290 + 200 + 270 + 310);
@@ -169,6 +171,7 @@ TEST(MissionProgressRules, AnAmountReachesItsEndTargetOnceForEachOccurrence) {
 }
 
 TEST(MissionProgressSaving, PickupsCostNoProfileWriteAndEachTallyOrReaderSavesWhatWasCounted) {
+    // What another program's lock keeps from the profile is saved by a later tally.
     ProfileFile file;
     Harness h(480, 320, file.config());
     h.host.missions().setTable({{mission(0, "OBJ_GOLD", 100), mission(1, "OBJ_PICKUPS", 100), mission(2, "OBJ_HOME_RUNS", 100)}});
@@ -187,6 +190,19 @@ TEST(MissionProgressSaving, PickupsCostNoProfileWriteAndEachTallyOrReaderSavesWh
     EXPECT_EQ(saved(h, 0).getCurrentOccurrences(), 31);
     EXPECT_EQ(saved(h, 1).getCurrentOccurrences(), 1);
     EXPECT_EQ(saved(h, 2).getCurrentOccurrences(), 1);
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO settings VALUES('other', 'x');", nullptr, nullptr, nullptr), SQLITE_OK);
+    p.onPlay(pickup(true, 32, 1));
+    p.onPlay(tally(700));
+    EXPECT_TRUE(h.runtime.console.contains("Objectives: the progress at venue 0 could not be saved yet"));
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    const int unlocked = sqlite3_total_changes(db);
+    p.onPlay(tally(800));
+    EXPECT_EQ(sqlite3_total_changes(db), unlocked + 1);
+    EXPECT_EQ(saved(h, 0).getCurrentOccurrences(), 32);
 }
 
 TEST(MissionProgressRewards, ACompletionCreditsOnceAndNeitherTheBannerNorARestartCreditsAgain) {
