@@ -708,7 +708,8 @@ void PlayService::endPitch(double feet, bool contact) {
         addDistanceToScore();
         for (size_t i = 0; i < bonuses_.size(); ++i) applyBonus(int(i));
     }
-    report({.kind = PlayEvent::Kind::Swing, .swung = swung_, .contact = contact, .perfect = perfect_, .homeRun = homeRun, .feet = finalDistance_});
+    report({.kind = PlayEvent::Kind::Swing, .swung = swung_, .contact = contact, .perfect = perfect_, .homeRun = homeRun,
+            .feet = finalDistance_});
 }
 
 std::vector<std::string> PlayService::bonuses() const {
