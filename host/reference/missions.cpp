@@ -143,4 +143,42 @@ bool MissionService::fail(int venueId, int missionId) {
                          {std::to_string(venueId), std::to_string(missionId)});
 }
 
+namespace {
+// The running amounts live with the settings: the missions table has no column for them.
+std::string totalKey(int venueId, int missionId) { return fmt::format("mission_total:{}:{}", venueId, missionId); }
+}  // namespace
+
+bool MissionService::saveProgress(int venueId, const std::vector<SavedProgress>& rows) {
+    for (const SavedProgress& r : rows)
+        if (!data(venueId, r.missionId, "saveMissionProgress")) return false;
+    return profile_.transaction([&] {
+        const std::string venue = std::to_string(venueId);
+        for (const SavedProgress& r : rows) {
+            const MissionData& d = table_[size_t(venueId)][size_t(r.missionId)];
+            const std::string id = std::to_string(r.missionId);
+            if (!profile_.exec("INSERT INTO missions(venue_id, mission_id, progress) VALUES(?, ?, ?)"
+                               " ON CONFLICT(venue_id, mission_id) DO UPDATE SET progress = excluded.progress WHERE completed = 0",
+                               {venue, id, std::to_string(std::clamp(r.progress, 0, d.targetOccurrences))}))
+                return false;
+            if (r.failed && !profile_.exec("UPDATE missions SET failed = ? WHERE venue_id = ? AND mission_id = ? AND completed = 0",
+                                           {*r.failed ? "1" : "0", venue, id}))
+                return false;
+            if (r.total && !profile_.exec("INSERT INTO settings VALUES(?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+                                          {totalKey(venueId, r.missionId), std::to_string(std::max<int64_t>(0, *r.total))}))
+                return false;
+        }
+        return true;
+    });
+}
+
+int64_t MissionService::total(int venueId, int missionId) {
+    const std::string saved = profile_.setting(totalKey(venueId, missionId), "0");
+    try {
+        return std::max<int64_t>(0, std::stoll(saved));
+    } catch (...) {
+        console_.print(fmt::format("Profile: the total of mission {} of venue {} is not a number; counting from 0", missionId, venueId));
+        return 0;
+    }
+}
+
 }  // namespace kap

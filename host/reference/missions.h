@@ -1,6 +1,7 @@
 #pragma once
 // The venues' objectives (the host calls them missions): the table from the data file joined with the
 // player's progress in the profile.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,6 +49,18 @@ public:
     bool complete(int venueId, int missionId);
     /// Marks a mission not completed as failed in the last round; a completed one stays completed.
     bool fail(int venueId, int missionId);
+    /// Several missions' progress of one venue in one transaction (a write a frame can afford); a
+    /// completed mission keeps what it has. `total` is a running amount towards the end target (feet in
+    /// all), `failed` sets or takes off the mark of the last round.
+    struct SavedProgress {
+        int missionId = 0;
+        int progress = 0;
+        std::optional<int64_t> total;
+        std::optional<bool> failed;
+    };
+    bool saveProgress(int venueId, const std::vector<SavedProgress>& rows);
+    /// The running amount saved for a mission, 0 when none.
+    int64_t total(int venueId, int missionId);
 
     /// The venue whose missions count in the coming round, chosen before play; none until then.
     void prepareRound(int venueId) { roundVenue_ = venueId; }

@@ -20,7 +20,11 @@ void ReferenceHost::showObjectiveSummary(Args a) {
 
 void ReferenceHost::showObjectiveInfo(Args a) { startScreen("showObjectiveInfo", std::move(a)); }
 
-const MissionControl& ReferenceHost::getMissionControl() { return missions_.control(); }
+// What play has counted since its last save is saved first, so that every reader sees it.
+const MissionControl& ReferenceHost::getMissionControl() {
+    missionProgress_.save();
+    return missions_.control();
+}
 
 void ReferenceHost::clearMissions() {
     log("clearMissions");
@@ -93,6 +97,8 @@ void ReferenceHost::startKapwinDada() {
 
 // Takes none of the power-ups: the caller has (a start, or a restart).
 void ReferenceHost::startRound() {
+    settleRound();
+    goldReward_ = platinumReward_ = goldEarned_ = platinumEarned_ = 0;
     // Each round's id is new across runs, so that its banking is keyed apart from every other round's.
     int64_t started = 0;
     try {
@@ -114,6 +120,7 @@ void ReferenceHost::startRound() {
     play_.start(setup);
     // The hot tub soaks the fatigue away: the round plays rested, and so does the player after it.
     if (play_.hasPowerUp(PlayService::kHotTub) && setup.fatigue > 0) profileWrite("hot tub", player_.rest());
+    missionProgress_.roundStarted(venues_.current(), int(powerups_.roundActive().size()));
     addPauseButton();
 }
 

@@ -665,6 +665,8 @@ void PlayService::advance(double dt) {
             break;
         }
         case Phase::Tally: {
+            report({.kind = PlayEvent::Kind::Tally});
+            if (phase_ != Phase::Tally) return;  // the listener ended the round
             core_.rt.scene.destroy(core_.rt.scene.find("HomerunRoot"));
             core_.rt.scene.destroy(core_.rt.scene.find("FastForwardLabel"));
             if (pitch_ >= kPitchesPerRound) {
@@ -778,6 +780,16 @@ void PlayService::pickupCollected(const std::string& /*kind*/, ObjectId object) 
         case PickupKind::Trophy: ++trophies_; break;
         case PickupKind::Ticket: ++tickets_; break;
     }
+    report({.kind = PlayEvent::Kind::Pickup, .coin = p->kind == PickupKind::Coin});
+}
+
+void PlayService::report(PlayEvent event) {
+    if (!onEvent) return;
+    event.score = score_;
+    event.coins = coins_;
+    event.letters = int(letters_.size());
+    event.streak = streak_;
+    onEvent(event);
 }
 
 void PlayService::endPitch(double feet, bool contact) {
@@ -818,6 +830,8 @@ void PlayService::endPitch(double feet, bool contact) {
         addDistanceToScore();
         for (size_t i = 0; i < bonuses_.size(); ++i) applyBonus(int(i));
     }
+    report({.kind = PlayEvent::Kind::Swing, .swung = swung_, .contact = contact, .perfect = perfect_, .homeRun = homeRun,
+            .feet = finalDistance_});
 }
 
 std::vector<std::string> PlayService::bonuses() const {

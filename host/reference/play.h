@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/reference/host_core.h"
+#include "host/reference/play_events.h"
 
 namespace kap {
 
@@ -211,6 +212,7 @@ private:
     void showPowerUps();
     void updateVisionMark();
     void showBallOnFire(bool onFire);
+    void report(PlayEvent event);
     Task listen();
 
     HostCore& core_;
@@ -219,6 +221,8 @@ private:
 public:
     /// Called when the last pitch's tally has ended; without it the results menu is started directly.
     std::function<void()> onRoundOver;
+    /// Told of each swing, counted pickup and finished tally (the objectives' progress listens here).
+    std::function<void(const PlayEvent&)> onEvent;
 
 private:
     std::unique_ptr<World> world_;

@@ -70,9 +70,11 @@ ReferenceHost::ReferenceHost(Runtime& runtime, const HostConfig& config)
     payments_.setAmazonStore(config.amazonStore);
     // Real-money purchases the last run could not credit (it ended in between): credited now, once.
     payments_.redeliver();
+    play_.onEvent = [this](const PlayEvent& e) { missionProgress_.onPlay(e); };
 }
 
 ReferenceHost::~ReferenceHost() {
+    settleRound();
     if (profile_.pendingWrites() == 0) return;
     // The last chance for what the profile could not take: wait longer for it than a frame could.
     profile_.setWriteWait(std::chrono::milliseconds(1000));
@@ -167,6 +169,8 @@ void ReferenceHost::loadMenu(const std::string& menu) {
 }
 void ReferenceHost::quitGame(const std::string& menu) {
     log("quitGame " + menu);
+    settleRound();
+    missionProgress_.stop();
     paused_ = false;
     play_.stop();
     goldReward_ = platinumReward_ = goldEarned_ = platinumEarned_ = 0;
@@ -230,6 +234,8 @@ void ReferenceHost::resumeGame() {
 }
 void ReferenceHost::restartGame() {
     log("restartGame");
+    settleRound();
+    missionProgress_.stop();
     paused_ = false;
     powerups_.startRound(player_.fatigue() > 0);  // a restart is a round start: the switched-on power-ups are taken again
     goldReward_ = platinumReward_ = goldEarned_ = platinumEarned_ = 0;
@@ -305,16 +311,36 @@ void ReferenceHost::bankRound(int64_t gold, int64_t platinum) {
 }
 
 void ReferenceHost::roundOver() {
+    missionProgress_.roundEnded();
+    resultsDue_ = true;
+    // The banners of objectives completed at the end finish before the results cover the field.
+    missionProgress_.afterBanners([this] { showResults(); });
+}
+void ReferenceHost::showResults() {
+    resultsDue_ = false;
     if (rt_.modules.has("ResultsMenu")) rt_.modules.start("ResultsMenu");
     // Whatever the results menu did, the round's coins are banked, once: a screen that banked them already
     // makes this a duplicate of its own credit.
     bankRound(int64_t(getGoldCoinsEarned() - getGoldRewardCoinsEarned()), int64_t(getPlatinumCoinsEarned() - getPlatinumRewardCoinsEarned()));
 }
+void ReferenceHost::settleRound() {
+    if (!resultsDue_) return;
+    resultsDue_ = false;
+    bankRound(int64_t(getGoldCoinsEarned() - getGoldRewardCoinsEarned()), int64_t(getPlatinumCoinsEarned() - getPlatinumRewardCoinsEarned()));
+}
 double ReferenceHost::getGoldRewardCoinsEarned() { return goldReward_; }
 double ReferenceHost::getPlatinumRewardCoinsEarned() { return platinumReward_; }
+// An objective's reward is credited when the objective is completed (MissionProgress); the banner that
+// shows it then credits nothing more.
+void ReferenceHost::rewardCredited(bool platinum, int64_t amount) {
+    (platinum ? platinumReward_ : goldReward_) += double(amount);
+    (platinum ? platinumEarned_ : goldEarned_) += double(amount);
+    currencyChanged();
+}
 void ReferenceHost::updateGoldRewardCoins(double amount) {
     log("updateGoldRewardCoins " + formatNumber(amount));
     auto n = coinAmount("updateGoldRewardCoins", amount);
+    if (n && missionProgress_.takeBannerCredit(false, *n)) return;
     if (!n || !profileWrite("updateGoldRewardCoins", profile_.addCoins(*n, 0, "round reward"))) return;
     goldReward_ += double(*n);
     goldEarned_ += double(*n);
@@ -323,6 +349,7 @@ void ReferenceHost::updateGoldRewardCoins(double amount) {
 void ReferenceHost::updatePlatinumRewardCoins(double amount) {
     log("updatePlatinumRewardCoins " + formatNumber(amount));
     auto n = coinAmount("updatePlatinumRewardCoins", amount);
+    if (n && missionProgress_.takeBannerCredit(true, *n)) return;
     if (!n || !profileWrite("updatePlatinumRewardCoins", profile_.addCoins(0, *n, "round reward"))) return;
     platinumReward_ += double(*n);
     platinumEarned_ += double(*n);

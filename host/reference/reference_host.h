@@ -11,6 +11,7 @@
 
 #include "host/game_host.h"
 #include "host/reference/host_core.h"
+#include "host/reference/mission_progress.h"
 #include "host/reference/missions.h"
 #include "host/reference/payment.h"
 #include "host/reference/play.h"
@@ -65,6 +66,8 @@ public:
     /// Saves a venue's challenge state; winning it shows the venues that unlock after it.
     void setVenueChallenge(int venueId, bool unlocked, bool complete);
     MissionService& missions() { return missions_; }
+    /// The objectives counted from the round in play, and their banners.
+    MissionProgress& missionProgress() { return missionProgress_; }
     PowerupService& powerups() { return powerups_; }
     /// The round in play (tests and the app drive and read it).
     PlayService& play() { return play_; }
@@ -204,6 +207,9 @@ private:
     void addPauseButton();
     void bankRound(int64_t gold, int64_t platinum);
     void roundOver();
+    void showResults();
+    /// A round over whose results have not been shown yet is banked now (it is being left).
+    void settleRound();
     /// Starts the menu's module; when there is none, back to the last menu that opened.
     bool startMenu(const std::string& menu);
     void loadTexts(const std::string& file);
@@ -226,6 +232,7 @@ private:
     }};
     bool profileFallback_ = false;
     MissionService missions_;
+    MissionProgress missionProgress_{core_, missions_, [this](bool platinum, int64_t amount) { rewardCredited(platinum, amount); }};
     PowerupService powerups_;
     TutorialService tutorials_;
     std::string currentMenu_;  // the last menu that opened
@@ -236,6 +243,8 @@ private:
     double goldReward_ = 0, platinumReward_ = 0;
     double goldEarned_ = 0, platinumEarned_ = 0;
     bool paused_ = false;
+    bool resultsDue_ = false;  // the round is over and its results are still to come
+    void rewardCredited(bool platinum, int64_t amount);
 };
 
 }  // namespace kap

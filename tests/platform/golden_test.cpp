@@ -70,6 +70,8 @@ TEST(Golden, ARoundShowsItsPowerUpsAndVisionsMarkAtThePlate) {
         app::Session s(config);
         ASSERT_TRUE(s.host.profile().setSetting("fatigue", "0.5") == ProfileStore::Write::Done);
         s.host.setCurrentVenue(0);
+        // Won already: its banner would cover the row at the round's start.
+        ASSERT_TRUE(s.host.missions().complete(0, 11));
         for (int id : {0, 2, 3, 4, 5, 6}) {
             s.host.powerups().add(id, 1);
             if (!s.host.isPowerupActivated(powerUp(s.host, id))) s.host.togglePowerUp(powerUp(s.host, id), true);
