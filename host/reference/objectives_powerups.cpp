@@ -92,6 +92,11 @@ void ReferenceHost::disablePowerupTutorial() {
 void ReferenceHost::startKapwinDada() {
     log("startKapwinDada");
     powerups_.startRound(player_.fatigue() > 0);
+    // Play takes the screen: the menus that led here (the venue map, and its popup when it went straight
+    // to play) end, and what they showed goes with them.
+    for (const char* routine : {"VenuePopup", "VenueSelect"}) rt_.sched.send(kGameReceiver, MsgKillCoroutine{routine});
+    rt_.scene.clear();
+    currentMenu_.clear();
     startRound();
 }
 

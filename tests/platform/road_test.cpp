@@ -14,6 +14,7 @@ namespace {
 struct ScriptRun {
     std::vector<std::vector<uint8_t>> shots;
     std::vector<std::string> calls, console;
+    bool mapShown = false;  // the venue map's objects are still in the scene at the end
 };
 
 ScriptRun play(const std::string& file) {
@@ -36,6 +37,7 @@ ScriptRun play(const std::string& file) {
     EXPECT_TRUE(player.run(*script));
     run.calls = s.host.calls();
     run.console = s.runtime.console.lines();
+    run.mapShown = s.runtime.scene.find("VenueSelectStatic") || s.runtime.scene.find("MapObject");
     return run;
 }
 
@@ -59,6 +61,9 @@ TEST(Road, FromTheVenueMapToTheFirstPitchReplaysExactly) {
     EXPECT_NE(std::find(first.console.begin(), first.console.end(),
                         "startKapwinDada: a round at venue 0 with 1 power-ups"),
               first.console.end());
+    // Play took the screen: the map under it ended, and its pictures went with it.
+    EXPECT_FALSE(first.mapShown);
+    EXPECT_NE(std::find(first.console.begin(), first.console.end(), "Killing VenueSelect Routine..."), first.console.end());
 }
 
 }  // namespace
