@@ -261,6 +261,18 @@ void PlayService::startHeld(const std::string& module, ObjectId object) {
     core_.rt.modules.start(module, Args{object});
 }
 
+// The tally has just told the player they are on fire (the second home run in a row): the first time,
+// the tip explaining it comes before the next pitch.
+bool PlayService::holdForFireTip() {
+    if (fireTipAsked_) return false;
+    fireTipAsked_ = true;
+    if (!(distanceFromTarget() < 0 && streak_ == 2) || !onFireTip || !core_.rt.modules.has("TutorialOnFirePopup")) return false;
+    if (!onFireTip()) return false;
+    ++holds_;
+    core_.rt.modules.start("TutorialOnFirePopup");
+    return true;
+}
+
 void PlayService::continueGame() {
     if (holds_ > 0) --holds_;
 }
@@ -559,7 +571,7 @@ void PlayService::beginPitch() {
     phase_ = Phase::Windup;
     phaseTime_ = 0;
     flightTime_ = 0;
-    swung_ = fastForward_ = perfect_ = false;
+    swung_ = fastForward_ = perfect_ = fireTipAsked_ = false;
     swingCoins_ = swingLetters_ = 0;
     bonuses_.clear();
     // What chance gives a pitch is drawn here, the same amount whatever the player did before, so one
@@ -665,10 +677,13 @@ void PlayService::advance(double dt) {
             break;
         }
         case Phase::Tally: {
-            report({.kind = PlayEvent::Kind::Tally});
-            if (phase_ != Phase::Tally) return;  // the listener ended the round
-            core_.rt.scene.destroy(core_.rt.scene.find("HomerunRoot"));
-            core_.rt.scene.destroy(core_.rt.scene.find("FastForwardLabel"));
+            if (!fireTipAsked_) {  // the tally has just ended (later: the tip after it has)
+                report({.kind = PlayEvent::Kind::Tally});
+                if (phase_ != Phase::Tally) return;  // the listener ended the round
+                core_.rt.scene.destroy(core_.rt.scene.find("HomerunRoot"));
+                core_.rt.scene.destroy(core_.rt.scene.find("FastForwardLabel"));
+                if (holdForFireTip()) break;
+            }
             if (pitch_ >= kPitchesPerRound) {
                 phase_ = Phase::Over;
                 core_.rt.console.print(fmt::format("Round over: score {}, {} home runs, {} coins", formatNumber(score_), homeRuns_, coins_));

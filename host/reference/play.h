@@ -213,6 +213,7 @@ private:
     void updateVisionMark();
     void showBallOnFire(bool onFire);
     void report(PlayEvent event);
+    bool holdForFireTip();
     Task listen();
 
     HostCore& core_;
@@ -221,6 +222,9 @@ private:
 public:
     /// Called when the last pitch's tally has ended; without it the results menu is started directly.
     std::function<void()> onRoundOver;
+    /// Asked once a tally that announced the player on fire has ended: true when the on-fire tip is to
+    /// show (the host says so once per player). Play holds until the tip is closed.
+    std::function<bool()> onFireTip;
     /// Told of each swing, counted pickup and finished tally (the objectives' progress listens here).
     std::function<void(const PlayEvent&)> onEvent;
 
@@ -238,6 +242,7 @@ private:
     double phaseTime_ = 0, pitchTime_ = 0.5, flightTime_ = 0, simulated_ = 0;
     double jitterSpeed_ = 0, jitterAngle_ = 0;  // what chance adds to this pitch's swing, drawn with the pitch
     bool swung_ = false, fastForward_ = false, perfect_ = false;
+    bool fireTipAsked_ = false;  // this pitch's tally has been looked at for the on-fire tip
     double score_ = 0, swingScore_ = 0, finalDistance_ = 0;
     bool distanceAdded_ = true;
     int streak_ = 0, homeRuns_ = 0, coins_ = 0, trophies_ = 0, tickets_ = 0;

@@ -71,6 +71,11 @@ ReferenceHost::ReferenceHost(Runtime& runtime, const HostConfig& config)
     // Real-money purchases the last run could not credit (it ended in between): credited now, once.
     payments_.redeliver();
     play_.onEvent = [this](const PlayEvent& e) { missionProgress_.onPlay(e); };
+    play_.onFireTip = [this] {
+        if (tutorials_.pageSeen("on_fire")) return false;
+        setTutorialComplete("on_fire");
+        return true;
+    };
 }
 
 ReferenceHost::~ReferenceHost() {

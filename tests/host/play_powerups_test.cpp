@@ -19,6 +19,8 @@ using RoundSetup = PlayService::Setup;
 
 class PowerUpRoundTest : public ScreenTest {
 public:
+    // Whole rounds here play on past the on-fire tip, which waits for OK.
+    PowerUpRoundTest() { h.host.setTutorialComplete("on_fire"); }
     PlayService& play() { return h.host.play(); }
 
     /// Runs frames until `done`, swinging `lead` seconds before each ball reaches the plate (negative: late).

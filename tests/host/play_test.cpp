@@ -103,6 +103,7 @@ protected:
 };
 
 TEST_F(PlayTest, AHeadlessRoundRunsFromTheFirstPitchToTheEndAndReplaysExactly) {
+    h.host.setTutorialComplete("on_fire");  // these rounds play on past the on-fire tip, which waits for OK
     h.host.setCurrentVenue(0);
     h.host.startKapwinDada();
     ASSERT_TRUE(play().running());
@@ -340,6 +341,43 @@ TEST_F(PlayTest, TheTallyAddsTheDistanceAndEachBonusOnceAndHoldsPlayUntilItIsDon
     h.runFrames(2);
     EXPECT_EQ(play().pitch(), 2);
     EXPECT_FALSE(h.find("HomerunRoot"));
+}
+
+TEST_F(PlayTest, TheOnFireTipShowsOnceAfterTheTallyThatLitThePlayerAndHoldsPlayUntilClosed) {
+    // A tip that stays until the test says play may go on.
+    static int tips = 0;
+    tips = 0;
+    h.runtime.modules.add("TutorialOnFirePopup", [](Args) -> Task {
+        ++tips;
+        co_return;
+    });
+    PlayService::Setup s;
+    s.seed = 5;
+    s.targetFeet = 120;  // every hit on time clears the fence
+    auto swingUntil = [&](auto done) {
+        for (int i = 0; i < 60 * 600 && !done(); ++i) {
+            if (play().phase() == Phase::Pitch && play().phaseTime() + kDt / 2 >= play().pitchArrival()) play().swing();
+            h.runFrames(1);
+        }
+    };
+    play().start(s);
+    swingUntil([&] { return tips > 0 || play().phase() == Phase::Over; });
+    ASSERT_EQ(tips, 1);
+    EXPECT_EQ(play().consecutiveHomeRuns(), 2);
+    EXPECT_EQ(play().phase(), Phase::Tally);
+    EXPECT_FALSE(h.find("HomerunRoot")) << "the tip comes after the tally";
+    const int pitch = play().pitch();
+    h.runSeconds(2);
+    EXPECT_EQ(play().pitch(), pitch) << "held while the tip is open";
+    h.host.sendContinueGame();
+    swingUntil([&] { return play().phase() == Phase::Over; });
+    EXPECT_GT(play().consecutiveHomeRuns(), 2);
+    EXPECT_EQ(tips, 1);
+    EXPECT_TRUE(h.host.tutorialComplete("on_fire"));
+    // Once per player: the next round lights the player again without the tip.
+    play().start(s);
+    swingUntil([&] { return play().phase() == Phase::Over; });
+    EXPECT_EQ(tips, 1);
 }
 
 TEST_F(PlayTest, ATapOnTheFieldSwingsAndTheCameraAndTheFastStepFollowALongFlight) {
