@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 
 #include <fmt/format.h>
 
@@ -46,6 +47,40 @@ Args tourArguments(const std::string& module, Session& session) {
         for (const Arg& a : spec->sample) args.push(a);
     }
     return args;
+}
+
+// A round at the first venue played by the tour itself: it swings on time at every pitch and taps OK on
+// the on-fire tip, and pictures the moments a player sees. Seeded like every round, so it shows the
+// same pictures on every run.
+static void tourRound(const SessionConfig& config, const std::function<void(const std::string&, Session&)>& shoot) {
+    SessionConfig c = config;
+    c.profilePath = ":memory:";
+    Session s(c);
+    s.host.setCurrentVenue(0);
+    s.host.startKapwinDada();
+    PlayService& play = s.host.play();
+    auto& scene = s.runtime.scene;
+    std::set<std::string> taken;
+    auto once = [&](const std::string& name, bool now) {
+        if (now && taken.insert(name).second) shoot(name, s);
+    };
+    for (int i = 0; i < 60 * 600 && !(play.phase() == PlayService::Phase::Over && taken.count("Round_results")); ++i) {
+        once("Round_pitch", play.phase() == PlayService::Phase::Pitch && play.phaseTime() >= play.pitchArrival() / 2);
+        once("Round_flight", play.phase() == PlayService::Phase::Flight && play.flightTime() >= 0.8);
+        once("Round_tally", play.phase() == PlayService::Phase::Tally && scene.find("HomerunRoot") && play.pitch() == 1 &&
+                                (i % 60) == 0);
+        if (play.phase() == PlayService::Phase::Pitch && play.phaseTime() + kDt / 2 >= play.pitchArrival()) play.swing();
+        if (ObjectId ok = scene.find("buttonOK"); ok && scene.find("PopupStatInfo")) {
+            once("Round_on_fire_tip", true);
+            const Vec2 at = scene.worldPosition(ok);
+            for (auto kind : {TouchInput::Kind::Press, TouchInput::Kind::Release}) s.runtime.pushTouch({kind, at.x, at.y});
+        }
+        s.step();
+        if (play.phase() == PlayService::Phase::Over && scene.find("GameOverMenu")) {
+            s.steps(240);  // the count comes in
+            once("Round_results", true);
+        }
+    }
 }
 
 static std::string htmlEscape(const std::string& s) {
@@ -99,12 +134,23 @@ int runTour(const SessionConfig& config, const std::string& dir) {
         shots.push_back({name, file, s.runtime.console.lines(), ok});
         std::printf("Tour: %s/%s\n", dir.c_str(), file.c_str());
     }
+    tourRound(config, [&](const std::string& name, Session& s) {
+        std::string file = name + ".png", error;
+        Camera camera(s);
+        bool ok = camera.shoot(dir + "/" + file, error);
+        if (!ok) {
+            std::fprintf(stderr, "Tour: %s: %s\n", name.c_str(), error.c_str());
+            ++failures;
+        }
+        shots.push_back({name, file, {}, ok});
+        std::printf("Tour: %s/%s\n", dir.c_str(), file.c_str());
+    });
     std::ofstream html(dir + "/index.html");
     html << "<!doctype html>\n<meta charset=\"utf-8\">\n<title>kapwin screens</title>\n"
          << "<style>body{font-family:sans-serif;background:#1d2a44;color:#eee}figure{display:inline-block;margin:10px;"
          << "vertical-align:top;max-width:500px}img{width:480px;border:1px solid #567}figcaption{font-weight:bold}"
          << "pre{font-size:11px;white-space:pre-wrap;color:#fc9}</style>\n"
-         << "<h1>kapwin: every registered screen, 2 s after it was started</h1>\n";
+         << "<h1>kapwin: every registered screen, 2 s after it was started, then a round played</h1>\n";
     for (auto& s : shots) {
         html << "<figure><a href=\"" << s.file << "\"><img src=\"" << s.file << "\" alt=\"" << s.name << "\"></a><figcaption>"
              << htmlEscape(s.name) << (s.ok ? "" : " (no picture)") << "</figcaption>";
