@@ -1,6 +1,7 @@
 #pragma once
 // Scene objects, graphics and touch zones, addressed by generational handles.
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -53,18 +54,22 @@ struct TextData {
     TextLayout layout;
 };
 
-// Members ordered to keep padding small: every sprite of every screen keeps one.
+/// A name of the scene's name table (asset paths, frame names, tags); `Scene::name` gives its text.
+enum class NameId : uint32_t { None = 0 };
+
+// Every sprite of every screen keeps one: names are interned ids and the rarely used clip lives in a
+// table of its own, so that the record stays small; members are ordered to keep padding out.
 struct Graphic {
     ObjectId owner;
     uint32_t gen = 0;
     uint32_t nextOnObject = ~0u;
     uint64_t seq = 0;
-    std::string asset;  // image path, sheet path or animation file
-    std::string frame;  // frame or animation name
-    Vec2 size;          // natural size in image pixels (text: laid-out size at scale 1)
+    NameId asset{};  // image path, sheet path or animation file: Scene::assetName
+    NameId frame{};  // frame or animation name: Scene::frameName
+    Vec2 size;       // natural size in image pixels (text: laid-out size at scale 1)
     GraphicStyle style;
-    std::optional<Rect> clip;  // in the image's pixels
     GraphicKind kind = GraphicKind::Image;
+    uint32_t clipSlot = 0;  // 1 + index in the scene's clip table, 0 when not clipped: Scene::clip
     std::unique_ptr<TextData> text;
 };
 
@@ -130,6 +135,13 @@ public:
     void setGraphicAlpha(GraphicId g, int alpha);
     void setGraphicScale(GraphicId g, Vec2 s);
     void setClip(GraphicId g, std::optional<Rect> clip);
+    /// The clip rectangle, in the image's pixels; none when not clipped.
+    std::optional<Rect> clip(GraphicId g) const;
+    /// The image path, sheet path or animation file of a graphic (empty for a text or a dead handle).
+    std::string_view assetName(GraphicId g) const;
+    /// The sheet frame or animation name of a graphic (empty for other kinds or a dead handle).
+    std::string_view frameName(GraphicId g) const;
+    std::string_view name(NameId id) const { return names_[size_t(id)]; }
     void setText(GraphicId g, std::string_view text);
     int lineCount(GraphicId g) const;
     Vec2 naturalSize(GraphicId g) const;  // image pixels, before any scale
@@ -156,7 +168,7 @@ private:
     struct Object {
         uint32_t gen = 0;
         bool alive = false;
-        uint32_t tag = 0;  // index into tagNames_; 0 = no tag
+        NameId tag{};
         Vec2 pos;
         Vec2 scale{1, 1};
         float alpha = 1;
@@ -171,7 +183,9 @@ private:
     void link(uint32_t index, uint32_t parent);
     void destroyIndex(uint32_t index);
     GraphicId newGraphic(ObjectId id, GraphicKind kind, const GraphicStyle& style);
-    uint32_t internTag(std::string_view tag);
+    NameId intern(std::string_view name);
+    NameId lookUp(std::string_view name) const;  // None when the name was never interned
+    void releaseClip(Graphic& g);
     void layoutText(Graphic& g);
 
     Assets& assets_;
@@ -183,10 +197,13 @@ private:
     std::vector<uint32_t> freeGraphics_;
     std::vector<Zone> zones_;
     std::vector<uint32_t> freeZones_;
-    std::vector<std::string> tagNames_{""};
-    std::unordered_map<std::string, uint32_t> tagIds_;
-    std::vector<std::vector<uint32_t>> tagged_;  // object indices per tag id, in creation order
-    std::vector<size_t> taggedAfterPrune_;       // per tag id: the list's size after its last prune
+    std::vector<Rect> clips_;
+    std::vector<uint32_t> freeClips_;
+    // Names are few and live as long as the scene; a deque keeps each string (and so the map's key) in place.
+    std::deque<std::string> names_{""};
+    std::unordered_map<std::string_view, NameId> nameIds_;
+    std::vector<std::vector<uint32_t>> tagged_;  // by tag name: object indices, in the order tagged
+    std::vector<size_t> taggedAfterPrune_;       // by tag name: the list's size after its last prune
     size_t liveObjects_ = 0;
     uint64_t seq_ = 0;
 };

@@ -162,9 +162,9 @@ TEST_F(ButtonTest, HandlerThatWaitsBlocksOnlyItsOwnButton) {
 
 TEST_F(ButtonTest, NoHandlerMovesGraphicsOnlyAndDownFrameSwitch) {
     auto b = Button::create({.sheet = kSheet, .frame = "play", .layer = Layer::HUD, .priority = 40, .at = {100, 100}, .down = DownFrame::Same});
-    EXPECT_EQ(scene().graphic(b->downSprite)->frame, "play");
+    EXPECT_EQ(scene().frameName(b->downSprite), "play");
     auto pressed = Button::create({.sheet = kSheet, .frame = "play", .layer = Layer::HUD, .priority = 40, .at = {300, 100}});
-    EXPECT_EQ(scene().graphic(pressed->downSprite)->frame, "play_down");
+    EXPECT_EQ(scene().frameName(pressed->downSprite), "play_down");
     h.runFrames(1);
     h.tapAt(100, 100);
     EXPECT_EQ(h.clicks(), 0);
@@ -185,7 +185,7 @@ TEST_F(ButtonTest, TextOverlayDisableEnable) {
     EXPECT_EQ(scene().graphic(b->text)->text->text, "12.5");
     EXPECT_EQ(scene().graphic(b->text)->style.priority, 39);
     b->addOverlaySprite(kSheet, "settings");
-    EXPECT_EQ(scene().graphic(b->downOverlaySprite)->frame, "settings_down");
+    EXPECT_EQ(scene().frameName(b->downOverlaySprite), "settings_down");
     b->disable();
     EXPECT_EQ(scene().graphic(b->upSprite)->style.alpha, 128);
     EXPECT_EQ(scene().graphic(b->text)->style.alpha, 0);
