@@ -30,6 +30,24 @@ void grow(V& v) {
 
 Scene::Scene(Assets& assets, TextEngine& text, Console& console) : assets_(assets), text_(text), console_(console) {}
 
+uint32_t Scene::nextSeq() {
+    if (seq_ == UINT32_MAX) renumber();
+    return ++seq_;
+}
+
+void Scene::renumber() {
+    std::vector<uint32_t*> live;
+    for (Object& o : objects_)
+        if (o.alive) live.push_back(&o.seq);
+    for (Graphic& g : graphics_)
+        if (g.gen) live.push_back(&g.seq);
+    for (Zone& z : zones_)
+        if (z.gen) live.push_back(&z.seq);
+    std::sort(live.begin(), live.end(), [](const uint32_t* a, const uint32_t* b) { return *a < *b; });
+    seq_ = 0;
+    for (uint32_t* s : live) *s = ++seq_;
+}
+
 Scene::Object* Scene::get(ObjectId id) {
     if (!id || id.index >= objects_.size()) return nullptr;
     Object& o = objects_[id.index];
@@ -65,7 +83,7 @@ ObjectId Scene::create(std::string_view tag, ObjectId parent) {
     o = Object{};
     o.gen = gen == 0 ? 1 : gen;
     o.alive = true;
-    o.seq = ++seq_;
+    o.seq = nextSeq();
     ++liveObjects_;
     ObjectId id{index, o.gen};
     if (!tag.empty()) setTag(id, tag);
@@ -253,7 +271,7 @@ GraphicId Scene::newGraphic(ObjectId id, GraphicKind kind, const GraphicStyle& s
     g.gen = ++genCounter == 0 ? ++genCounter : genCounter;
     g.owner = id;
     g.kind = kind;
-    g.seq = ++seq_;
+    g.seq = nextSeq();
     g.style = style;
     g.asset = g.frame = NameId::None;
     g.size = {};
@@ -430,11 +448,12 @@ ZoneId Scene::addZone(ObjectId id, float w, float h, int priority, Vec2 anchor) 
     }
     Zone& z = zones_[index];
     static uint32_t genCounter = 0;
-    uint32_t gen = ++genCounter == 0 ? ++genCounter : genCounter;
+    genCounter = (genCounter + 1) & 0x7fffffffu;  // a zone keeps 31 bits of it
+    const uint32_t gen = genCounter ? genCounter : (genCounter = 1);
     z = Zone{};
     z.gen = gen;
     z.owner = id;
-    z.seq = ++seq_;
+    z.seq = nextSeq();
     z.w = w;
     z.h = h;
     z.anchor = anchor;
@@ -495,7 +514,7 @@ std::vector<DrawItem> Scene::drawList() const {
         DrawItem item;
         Layer layer;
         int priority;
-        uint64_t seq;
+        uint32_t seq;
     };
     std::vector<Keyed> items;
     for (uint32_t i = 0; i < graphics_.size(); ++i) {

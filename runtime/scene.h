@@ -63,7 +63,7 @@ struct Graphic {
     ObjectId owner;
     uint32_t gen = 0;
     uint32_t nextOnObject = ~0u;
-    uint64_t seq = 0;
+    uint32_t seq = 0;  // creation order
     NameId asset{};  // image path, sheet path or animation file: Scene::assetName
     NameId frame{};  // frame or animation name: Scene::frameName
     Vec2 size;       // natural size in image pixels (text: laid-out size at scale 1)
@@ -73,15 +73,16 @@ struct Graphic {
     std::unique_ptr<TextData> text;
 };
 
+// The touch router scans every zone: no padding, the flag shares the generation's word.
 struct Zone {
     ObjectId owner;
-    uint32_t gen = 0;
+    uint32_t gen : 31 = 0;
+    uint32_t enabled : 1 = 1;
     uint32_t nextOnObject = ~0u;
-    uint64_t seq = 0;
+    uint32_t seq = 0;  // creation order
     float w = 0, h = 0;  // pixels, not scaled by the object's scale
     Vec2 anchor{0.5f, 0.5f};
     int priority = 50;
-    bool enabled = true;
 };
 
 /// One visible graphic ready to draw, in draw order.
@@ -95,6 +96,8 @@ struct DrawItem {
 class Scene {
 public:
     Scene(Assets& assets, TextEngine& text, Console& console);
+    /// Tests: the creation counter, to show that orders hold when it runs out.
+    void setCreationCounterForTest(uint32_t value) { seq_ = value; }
 
     /// Called for every destroyed object, before its slot is reused.
     std::function<void(ObjectId)> onDestroyed;
@@ -165,16 +168,17 @@ public:
     TextEngine& textEngine() { return text_; }
 
 private:
+    // One per scene object: no padding, the flag shares the generation's word (generations have 30 bits).
     struct Object {
-        uint32_t gen = 0;
-        bool alive = false;
+        uint32_t gen : 31 = 0;
+        uint32_t alive : 1 = 0;
         NameId tag{};
         Vec2 pos;
         Vec2 scale{1, 1};
         float alpha = 1;
         uint32_t parent = ~0u, firstChild = ~0u, prevSibling = ~0u, nextSibling = ~0u;
         uint32_t firstGraphic = ~0u, firstZone = ~0u;
-        uint64_t seq = 0;
+        uint32_t seq = 0;  // creation order
     };
     Object* get(ObjectId id);
     const Object* get(ObjectId id) const;
@@ -183,6 +187,8 @@ private:
     void link(uint32_t index, uint32_t parent);
     void destroyIndex(uint32_t index);
     GraphicId newGraphic(ObjectId id, GraphicKind kind, const GraphicStyle& style);
+    uint32_t nextSeq();
+    void renumber();
     NameId intern(std::string_view name);
     NameId lookUp(std::string_view name) const;  // None when the name was never interned
     void releaseClip(Graphic& g);
@@ -205,7 +211,9 @@ private:
     std::vector<std::vector<uint32_t>> tagged_;  // by tag name: object indices, in the order tagged
     std::vector<size_t> taggedAfterPrune_;       // by tag name: the list's size after its last prune
     size_t liveObjects_ = 0;
-    uint64_t seq_ = 0;
+    // Creation order of objects, graphics and zones, in 32 bits to keep those records small; when it runs
+    // out the live ones are numbered again in the same order.
+    uint32_t seq_ = 0;
 };
 
 }  // namespace kap
