@@ -144,6 +144,7 @@ public:
     std::string_view assetName(GraphicId g) const;
     /// The sheet frame or animation name of a graphic (empty for other kinds or a dead handle).
     std::string_view frameName(GraphicId g) const;
+    /// The text of a name this scene gave out (a graphic's `asset` or `frame`).
     std::string_view name(NameId id) const { return names_[size_t(id)]; }
     void setText(GraphicId g, std::string_view text);
     int lineCount(GraphicId g) const;
