@@ -30,6 +30,24 @@ void grow(V& v) {
 
 Scene::Scene(Assets& assets, TextEngine& text, Console& console) : assets_(assets), text_(text), console_(console) {}
 
+uint32_t Scene::nextSeq() {
+    if (seq_ == UINT32_MAX) renumber();
+    return ++seq_;
+}
+
+void Scene::renumber() {
+    std::vector<uint32_t*> live;
+    for (Object& o : objects_)
+        if (o.alive) live.push_back(&o.seq);
+    for (Graphic& g : graphics_)
+        if (g.gen) live.push_back(&g.seq);
+    for (Zone& z : zones_)
+        if (z.gen) live.push_back(&z.seq);
+    std::sort(live.begin(), live.end(), [](const uint32_t* a, const uint32_t* b) { return *a < *b; });
+    seq_ = 0;
+    for (uint32_t* s : live) *s = ++seq_;
+}
+
 Scene::Object* Scene::get(ObjectId id) {
     if (!id || id.index >= objects_.size()) return nullptr;
     Object& o = objects_[id.index];
@@ -38,16 +56,17 @@ Scene::Object* Scene::get(ObjectId id) {
 
 const Scene::Object* Scene::get(ObjectId id) const { return const_cast<Scene*>(this)->get(id); }
 
-uint32_t Scene::internTag(std::string_view tag) {
-    if (tag.empty()) return 0;
-    auto it = tagIds_.find(std::string(tag));
-    if (it != tagIds_.end()) return it->second;
-    uint32_t id = uint32_t(tagNames_.size());
-    tagNames_.emplace_back(tag);
-    tagIds_.emplace(std::string(tag), id);
-    tagged_.resize(tagNames_.size());
-    taggedAfterPrune_.resize(tagNames_.size());
+NameId Scene::intern(std::string_view name) {
+    if (name.empty()) return NameId::None;
+    if (auto it = nameIds_.find(name); it != nameIds_.end()) return it->second;
+    const NameId id{uint32_t(names_.size())};
+    nameIds_.emplace(names_.emplace_back(name), id);
     return id;
+}
+
+NameId Scene::lookUp(std::string_view name) const {
+    auto it = nameIds_.find(name);
+    return it == nameIds_.end() ? NameId::None : it->second;
 }
 
 ObjectId Scene::create(std::string_view tag, ObjectId parent) {
@@ -64,7 +83,7 @@ ObjectId Scene::create(std::string_view tag, ObjectId parent) {
     o = Object{};
     o.gen = gen == 0 ? 1 : gen;
     o.alive = true;
-    o.seq = ++seq_;
+    o.seq = nextSeq();
     ++liveObjects_;
     ObjectId id{index, o.gen};
     if (!tag.empty()) setTag(id, tag);
@@ -75,13 +94,15 @@ ObjectId Scene::create(std::string_view tag, ObjectId parent) {
 void Scene::setTag(ObjectId id, std::string_view tag) {
     Object* o = get(id);
     if (!o) return;
-    o->tag = internTag(tag);
-    if (o->tag) {
-        auto& list = tagged_[o->tag];
+    o->tag = intern(tag);
+    if (o->tag != NameId::None) {
+        const size_t t = size_t(o->tag);
+        if (t >= tagged_.size()) tagged_.resize(t + 1), taggedAfterPrune_.resize(t + 1);
+        auto& list = tagged_[t];
         // Prune dead entries now and then so a tag reused by many short-lived objects stays small; only
         // once the list has doubled since the last prune, so that many live objects of one tag (a list
         // of hundreds of cards) are not scanned at every creation.
-        size_t& pruned = taggedAfterPrune_[o->tag];
+        size_t& pruned = taggedAfterPrune_[t];
         if (list.size() > 32 && list.size() >= 2 * pruned) {
             std::erase_if(list, [&](uint32_t i) { return !objects_[i].alive || objects_[i].tag != o->tag; });
             pruned = list.size();
@@ -92,18 +113,18 @@ void Scene::setTag(ObjectId id, std::string_view tag) {
 
 std::string_view Scene::tag(ObjectId id) const {
     const Object* o = get(id);
-    return o ? std::string_view(tagNames_[o->tag]) : std::string_view();
+    return o ? name(o->tag) : std::string_view();
 }
 
 ObjectId Scene::find(std::string_view tag) const {
-    auto it = tagIds_.find(std::string(tag));
-    if (it == tagIds_.end()) return {};
-    const auto& list = tagged_[it->second];
+    const NameId id = lookUp(tag);
+    if (id == NameId::None || size_t(id) >= tagged_.size()) return {};
+    const auto& list = tagged_[size_t(id)];
     const Object* best = nullptr;
     uint32_t bestIndex = 0;
     for (uint32_t i : list) {
         const Object& o = objects_[i];
-        if (o.alive && o.tag == it->second && (!best || o.seq > best->seq)) best = &o, bestIndex = i;
+        if (o.alive && o.tag == id && (!best || o.seq > best->seq)) best = &o, bestIndex = i;
     }
     return best ? ObjectId{bestIndex, best->gen} : ObjectId{};
 }
@@ -170,8 +191,7 @@ void Scene::destroyIndex(uint32_t index) {
         uint32_t next = graphics_[g].nextOnObject;
         graphics_[g].gen = 0;
         graphics_[g].text.reset();
-        graphics_[g].asset.clear();
-        graphics_[g].frame.clear();
+        releaseClip(graphics_[g]);
         freeGraphics_.push_back(g);
         g = next;
     }
@@ -251,9 +271,9 @@ GraphicId Scene::newGraphic(ObjectId id, GraphicKind kind, const GraphicStyle& s
     g.gen = ++genCounter == 0 ? ++genCounter : genCounter;
     g.owner = id;
     g.kind = kind;
-    g.seq = ++seq_;
+    g.seq = nextSeq();
     g.style = style;
-    g.clip.reset();
+    g.asset = g.frame = NameId::None;
     g.size = {};
     g.nextOnObject = o->firstGraphic;
     o->firstGraphic = index;
@@ -270,7 +290,7 @@ const Graphic* Scene::graphic(GraphicId id) const { return const_cast<Scene*>(th
 GraphicId Scene::addImage(ObjectId id, std::string_view path, const GraphicStyle& style) {
     GraphicId gid = newGraphic(id, GraphicKind::Image, style);
     if (Graphic* g = graphic(gid)) {
-        g->asset = path;
+        g->asset = intern(path);
         if (auto size = assets_.imageSize(path)) g->size = {float(size->w), float(size->h)};
     }
     return gid;
@@ -285,8 +305,8 @@ GraphicId Scene::addOverlay(ObjectId id, std::string_view path, const GraphicSty
 GraphicId Scene::addFrame(ObjectId id, std::string_view sheet, std::string_view frame, const GraphicStyle& style) {
     GraphicId gid = newGraphic(id, GraphicKind::Frame, style);
     if (Graphic* g = graphic(gid)) {
-        g->asset = sheet;
-        g->frame = frame;
+        g->asset = intern(sheet);
+        g->frame = intern(frame);
         if (const AtlasFrame* f = assets_.frame(sheet, frame)) g->size = {float(f->frameW), float(f->frameH)};
     }
     return gid;
@@ -295,8 +315,8 @@ GraphicId Scene::addFrame(ObjectId id, std::string_view sheet, std::string_view 
 GraphicId Scene::addAnimated(ObjectId id, std::string_view file, std::string_view animation, const GraphicStyle& style) {
     GraphicId gid = newGraphic(id, GraphicKind::Animated, style);
     if (Graphic* g = graphic(gid)) {
-        g->asset = file;
-        g->frame = animation;
+        g->asset = intern(file);
+        g->frame = intern(animation);
     }
     return gid;
 }
@@ -340,6 +360,7 @@ void Scene::removeGraphic(GraphicId id) {
     *link = g->nextOnObject;
     g->gen = 0;
     g->text.reset();
+    releaseClip(*g);
     freeGraphics_.push_back(id.index);
 }
 
@@ -362,7 +383,40 @@ void Scene::setGraphicScale(GraphicId id, Vec2 s) {
     if (Graphic* g = graphic(id)) g->style.scale = s;
 }
 void Scene::setClip(GraphicId id, std::optional<Rect> clip) {
-    if (Graphic* g = graphic(id)) g->clip = clip;
+    Graphic* g = graphic(id);
+    if (!g) return;
+    if (!clip) return releaseClip(*g);
+    if (!g->clipSlot) {
+        if (!freeClips_.empty()) {
+            g->clipSlot = freeClips_.back() + 1;
+            freeClips_.pop_back();
+        } else {
+            clips_.emplace_back();
+            g->clipSlot = uint32_t(clips_.size());
+        }
+    }
+    clips_[g->clipSlot - 1] = *clip;
+}
+
+void Scene::releaseClip(Graphic& g) {
+    if (g.clipSlot) freeClips_.push_back(g.clipSlot - 1);
+    g.clipSlot = 0;
+}
+
+std::optional<Rect> Scene::clip(GraphicId id) const {
+    const Graphic* g = graphic(id);
+    if (!g || !g->clipSlot) return std::nullopt;
+    return clips_[g->clipSlot - 1];
+}
+
+std::string_view Scene::assetName(GraphicId id) const {
+    const Graphic* g = graphic(id);
+    return g ? name(g->asset) : std::string_view();
+}
+
+std::string_view Scene::frameName(GraphicId id) const {
+    const Graphic* g = graphic(id);
+    return g ? name(g->frame) : std::string_view();
 }
 Vec2 Scene::naturalSize(GraphicId id) const {
     const Graphic* g = graphic(id);
@@ -394,11 +448,12 @@ ZoneId Scene::addZone(ObjectId id, float w, float h, int priority, Vec2 anchor) 
     }
     Zone& z = zones_[index];
     static uint32_t genCounter = 0;
-    uint32_t gen = ++genCounter == 0 ? ++genCounter : genCounter;
+    genCounter = (genCounter + 1) & 0x7fffffffu;  // a zone keeps 31 bits of it
+    const uint32_t gen = genCounter ? genCounter : (genCounter = 1);
     z = Zone{};
     z.gen = gen;
     z.owner = id;
-    z.seq = ++seq_;
+    z.seq = nextSeq();
     z.w = w;
     z.h = h;
     z.anchor = anchor;
@@ -459,7 +514,7 @@ std::vector<DrawItem> Scene::drawList() const {
         DrawItem item;
         Layer layer;
         int priority;
-        uint64_t seq;
+        uint32_t seq;
     };
     std::vector<Keyed> items;
     for (uint32_t i = 0; i < graphics_.size(); ++i) {

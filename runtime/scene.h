@@ -1,6 +1,7 @@
 #pragma once
 // Scene objects, graphics and touch zones, addressed by generational handles.
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -53,30 +54,35 @@ struct TextData {
     TextLayout layout;
 };
 
-// Members ordered to keep padding small: every sprite of every screen keeps one.
+/// A name of the scene's name table (asset paths, frame names, tags); `Scene::name` gives its text.
+enum class NameId : uint32_t { None = 0 };
+
+// Every sprite of every screen keeps one: names are interned ids and the rarely used clip lives in a
+// table of its own, so that the record stays small; members are ordered to keep padding out.
 struct Graphic {
     ObjectId owner;
     uint32_t gen = 0;
     uint32_t nextOnObject = ~0u;
-    uint64_t seq = 0;
-    std::string asset;  // image path, sheet path or animation file
-    std::string frame;  // frame or animation name
-    Vec2 size;          // natural size in image pixels (text: laid-out size at scale 1)
+    uint32_t seq = 0;  // creation order
+    NameId asset{};  // image path, sheet path or animation file: Scene::assetName
+    NameId frame{};  // frame or animation name: Scene::frameName
+    Vec2 size;       // natural size in image pixels (text: laid-out size at scale 1)
     GraphicStyle style;
-    std::optional<Rect> clip;  // in the image's pixels
     GraphicKind kind = GraphicKind::Image;
+    uint32_t clipSlot = 0;  // 1 + index in the scene's clip table, 0 when not clipped: Scene::clip
     std::unique_ptr<TextData> text;
 };
 
+// The touch router scans every zone: no padding, the flag shares the generation's word.
 struct Zone {
     ObjectId owner;
-    uint32_t gen = 0;
+    uint32_t gen : 31 = 0;
+    uint32_t enabled : 1 = 1;
     uint32_t nextOnObject = ~0u;
-    uint64_t seq = 0;
+    uint32_t seq = 0;  // creation order
     float w = 0, h = 0;  // pixels, not scaled by the object's scale
     Vec2 anchor{0.5f, 0.5f};
     int priority = 50;
-    bool enabled = true;
 };
 
 /// One visible graphic ready to draw, in draw order.
@@ -90,6 +96,8 @@ struct DrawItem {
 class Scene {
 public:
     Scene(Assets& assets, TextEngine& text, Console& console);
+    /// Tests: the creation counter, to show that orders hold when it runs out.
+    void setCreationCounterForTest(uint32_t value) { seq_ = value; }
 
     /// Called for every destroyed object, before its slot is reused.
     std::function<void(ObjectId)> onDestroyed;
@@ -130,6 +138,14 @@ public:
     void setGraphicAlpha(GraphicId g, int alpha);
     void setGraphicScale(GraphicId g, Vec2 s);
     void setClip(GraphicId g, std::optional<Rect> clip);
+    /// The clip rectangle, in the image's pixels; none when not clipped.
+    std::optional<Rect> clip(GraphicId g) const;
+    /// The image path, sheet path or animation file of a graphic (empty for a text or a dead handle).
+    std::string_view assetName(GraphicId g) const;
+    /// The sheet frame or animation name of a graphic (empty for other kinds or a dead handle).
+    std::string_view frameName(GraphicId g) const;
+    /// The text of a name this scene gave out (a graphic's `asset` or `frame`).
+    std::string_view name(NameId id) const { return names_[size_t(id)]; }
     void setText(GraphicId g, std::string_view text);
     int lineCount(GraphicId g) const;
     Vec2 naturalSize(GraphicId g) const;  // image pixels, before any scale
@@ -153,16 +169,17 @@ public:
     TextEngine& textEngine() { return text_; }
 
 private:
+    // One per scene object: no padding, the flag shares the generation's word (generations have 30 bits).
     struct Object {
-        uint32_t gen = 0;
-        bool alive = false;
-        uint32_t tag = 0;  // index into tagNames_; 0 = no tag
+        uint32_t gen : 31 = 0;
+        uint32_t alive : 1 = 0;
+        NameId tag{};
         Vec2 pos;
         Vec2 scale{1, 1};
         float alpha = 1;
         uint32_t parent = ~0u, firstChild = ~0u, prevSibling = ~0u, nextSibling = ~0u;
         uint32_t firstGraphic = ~0u, firstZone = ~0u;
-        uint64_t seq = 0;
+        uint32_t seq = 0;  // creation order
     };
     Object* get(ObjectId id);
     const Object* get(ObjectId id) const;
@@ -171,7 +188,11 @@ private:
     void link(uint32_t index, uint32_t parent);
     void destroyIndex(uint32_t index);
     GraphicId newGraphic(ObjectId id, GraphicKind kind, const GraphicStyle& style);
-    uint32_t internTag(std::string_view tag);
+    uint32_t nextSeq();
+    void renumber();
+    NameId intern(std::string_view name);
+    NameId lookUp(std::string_view name) const;  // None when the name was never interned
+    void releaseClip(Graphic& g);
     void layoutText(Graphic& g);
 
     Assets& assets_;
@@ -183,12 +204,17 @@ private:
     std::vector<uint32_t> freeGraphics_;
     std::vector<Zone> zones_;
     std::vector<uint32_t> freeZones_;
-    std::vector<std::string> tagNames_{""};
-    std::unordered_map<std::string, uint32_t> tagIds_;
-    std::vector<std::vector<uint32_t>> tagged_;  // object indices per tag id, in creation order
-    std::vector<size_t> taggedAfterPrune_;       // per tag id: the list's size after its last prune
+    std::vector<Rect> clips_;
+    std::vector<uint32_t> freeClips_;
+    // Names are few and live as long as the scene; a deque keeps each string (and so the map's key) in place.
+    std::deque<std::string> names_{""};
+    std::unordered_map<std::string_view, NameId> nameIds_;
+    std::vector<std::vector<uint32_t>> tagged_;  // by tag name: object indices, in the order tagged
+    std::vector<size_t> taggedAfterPrune_;       // by tag name: the list's size after its last prune
     size_t liveObjects_ = 0;
-    uint64_t seq_ = 0;
+    // Creation order of objects, graphics and zones, in 32 bits to keep those records small; when it runs
+    // out the live ones are numbered again in the same order.
+    uint32_t seq_ = 0;
 };
 
 }  // namespace kap

@@ -103,7 +103,11 @@ uint64_t Renderer::digest(double time) {
     auto mix = [&h](const void* p, size_t n) {
         for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<const unsigned char*>(p)[i]) * 1099511628211ull;
     };
-    auto mixText = [&](const std::string& t) { mix(t.data(), t.size() + 1); };
+    auto mixText = [&](std::string_view t) {
+        mix(t.data(), t.size());
+        mix("", 1);  // ends the text, so that two texts side by side do not read as one
+    };
+    const Scene& scene = rt_.scene;
     for (const DrawItem& item : rt_.scene.drawList()) {
         const Graphic* g = rt_.scene.graphic(item.graphic);
         if (!g) continue;
@@ -111,14 +115,15 @@ uint64_t Renderer::digest(double time) {
                            g->size.x, g->size.y, g->style.anchor.x, g->style.anchor.y};
         mix(numbers, sizeof numbers);
         mix(&g->kind, sizeof g->kind);
-        mixText(g->asset);
+        const std::string_view asset = scene.name(g->asset), frame = scene.name(g->frame);
+        mixText(asset);
         if (g->kind == GraphicKind::Animated) {
-            const Animation* anim = anims_.animation(g->asset, g->frame);
-            mixText(anim ? anim->frameAt(time).frame : g->frame);
+            const Animation* anim = anims_.animation(asset, frame);
+            mixText(anim ? std::string_view(anim->frameAt(time).frame) : frame);
         } else {
-            mixText(g->frame);
+            mixText(frame);
         }
-        if (g->clip) mix(&*g->clip, sizeof(Rect));
+        if (auto clip = scene.clip(item.graphic)) mix(&*clip, sizeof(Rect));
         if (g->text) {
             const TextStyle& ts = g->text->style;
             mixText(g->text->text);
@@ -150,15 +155,16 @@ void Renderer::drawSprite(const Graphic& g, const DrawItem& item, double time) {
     std::string file;
     AtlasFrame f;
     bool wholeImage = g.kind == GraphicKind::Image || g.kind == GraphicKind::Overlay;
-    std::string sheet = g.asset, frameName = g.frame;
+    const std::string_view asset = rt_.scene.name(g.asset);
+    std::string_view sheet = asset, frameName = rt_.scene.name(g.frame);
     if (g.kind == GraphicKind::Animated) {
-        const Animation* anim = anims_.animation(g.asset, g.frame);
+        const Animation* anim = anims_.animation(asset, frameName);
         if (!anim) return;
         sheet = anim->sheet;
         frameName = anim->frameAt(time).frame;
     }
     if (wholeImage) {
-        file = rt_.assets.resolve(g.asset);
+        file = rt_.assets.resolve(asset);
         if (file.empty()) return;  // the scene already said the image is missing
     } else {
         if (frameName.empty()) return;  // a sheet with no frame draws nothing
@@ -169,8 +175,10 @@ void Renderer::drawSprite(const Graphic& g, const DrawItem& item, double time) {
         file = atlas->imagePath;
         if (f.rotated) {
             // Packers rotate frames to save space; drawing them needs a turn this renderer does not do yet.
-            if (rotatedReported_.insert(sheet + "#" + frameName).second)
-                rt_.console.print("Atlas " + sheet + ": frame '" + frameName + "' is rotated; export the atlas without rotation");
+            const std::string where = std::string(sheet) + "#" + std::string(frameName);
+            if (rotatedReported_.insert(where).second)
+                rt_.console.print("Atlas " + std::string(sheet) + ": frame '" + std::string(frameName) +
+                                  "' is rotated; export the atlas without rotation");
             return;
         }
     }
@@ -187,9 +195,9 @@ void Renderer::drawSprite(const Graphic& g, const DrawItem& item, double time) {
 
     // Visible part in untrimmed frame pixels: the trimmed rectangle, cut by the clip.
     float rx0 = float(-f.frameX), ry0 = float(-f.frameY), rx1 = rx0 + float(f.w), ry1 = ry0 + float(f.h);
-    if (g.clip) {
-        rx0 = std::max(rx0, g.clip->x), ry0 = std::max(ry0, g.clip->y);
-        rx1 = std::min(rx1, g.clip->x + g.clip->w), ry1 = std::min(ry1, g.clip->y + g.clip->h);
+    if (auto clip = rt_.scene.clip(item.graphic)) {
+        rx0 = std::max(rx0, clip->x), ry0 = std::max(ry0, clip->y);
+        rx1 = std::min(rx1, clip->x + clip->w), ry1 = std::min(ry1, clip->y + clip->h);
     }
     if (rx1 <= rx0 || ry1 <= ry0) return;
     SDL_Rect src{f.x + int(std::lround(rx0 + float(f.frameX))), f.y + int(std::lround(ry0 + float(f.frameY))),

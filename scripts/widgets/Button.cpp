@@ -83,15 +83,18 @@ void Button::showPressed(bool down) {
     }
 }
 
-// An accepted press, in a task of its own: the copy of the handler is then held only while it runs,
-// not in the input loop's frame that every button carries for its whole life.
-static Task acceptPress(Button* b) {
-    rt().sound().play(Button::kClickSound);
+// An accepted press, in a task of its own that holds the button while the handler runs. The input loop
+// ends for it and is started again afterwards, so that the loop's frame, which every button keeps for its
+// whole life, holds neither the handler's copy nor its task; the button hears nothing meanwhile, as if
+// the loop had waited for the handler.
+Task Button::acceptPress(std::shared_ptr<Button> self) {
+    rt().sound().play(kClickSound);
     // A copy: the handler may replace onTouchUp while it runs.
-    auto handler = b->onTouchUp;
+    auto handler = self->onTouchUp;
     co_await handler();
-    b->isPressEnabled = false;
-    b->spamTicks = 0;
+    self->isPressEnabled = false;
+    self->spamTicks = 0;
+    rt().sched.spawn(inputLoop(std::move(self)));
 }
 
 // `self` keeps the record alive for the loop; the loop reads it through `self` alone so that its frame
@@ -123,7 +126,10 @@ Task Button::inputLoop(std::shared_ptr<Button> self) {
                 if (!self->isDown) break;
                 self->showPressed(false);
                 self->isDown = false;
-                if (self->onTouchUp && self->isPressEnabled) co_await acceptPress(self.get());
+                if (self->onTouchUp && self->isPressEnabled) {
+                    rt().sched.spawn(acceptPress(std::move(self)));
+                    co_return;
+                }
                 break;
             case TouchEvent::Drag:
             case TouchEvent::None: break;

@@ -84,6 +84,7 @@ public:
 
 private:
     static Task inputLoop(std::shared_ptr<Button> self);
+    static Task acceptPress(std::shared_ptr<Button> self);
     void showPressed(bool down);
 };
 

@@ -28,7 +28,7 @@ protected:
     ObjectId buttonAt(const std::string& frame) {
         for (auto& d : scene().drawList()) {
             auto* g = scene().graphic(d.graphic);
-            if (g->frame == frame) return g->owner;
+            if (scene().name(g->frame) == frame) return g->owner;
         }
         return {};
     }
@@ -107,9 +107,10 @@ TEST(MainMenuLayout, ButtonsNeverOverlapEachOtherTheLogoOrTheFigureFrom480x320To
         };
         for (auto& d : scene.drawList()) {
             const Graphic* g = scene.graphic(d.graphic);
-            if (g->asset == "xml_resources/sprite_guy.xml") parts["figure"] = grow(parts["figure"], scene.screenRect(d.graphic));
-            else if (g->frame == "logo" || g->frame == "logo_pro") parts["logo"] = grow(parts["logo"], scene.screenRect(d.graphic));
-            else if (g->frame != "background") parts[g->frame] = scene.screenRect(d.graphic);
+            const std::string frame(scene.name(g->frame));
+            if (scene.name(g->asset) == "xml_resources/sprite_guy.xml") parts["figure"] = grow(parts["figure"], scene.screenRect(d.graphic));
+            else if (frame == "logo" || frame == "logo_pro") parts["logo"] = grow(parts["logo"], scene.screenRect(d.graphic));
+            else if (frame != "background") parts[frame] = scene.screenRect(d.graphic);
         }
         for (const char* name : {"settings", "btn_moregames", "play", "btn_training", "btn_store", "logo", "figure"})
             ASSERT_TRUE(parts.count(name)) << name << " at " << size;

@@ -39,7 +39,7 @@ const Graphic* textGraphic(Scene& scene, ObjectId o, const std::string& text) {
 }
 bool hasFrame(Scene& scene, ObjectId o, const std::string& frame) {
     for (const Graphic* g : graphicsUnder(scene, o))
-        if (g->frame == frame) return true;
+        if (scene.name(g->frame) == frame) return true;
     return false;
 }
 
@@ -119,14 +119,14 @@ TEST_P(ObjectiveTest, EntryPartsSitAtTheirDesignPositionsTimesTheScale) {
                                  .isMainObjective = true, .inGame = true});
     const Vec2 centre = h.screenPos(open.gameobject);
     const Rect box = scene().screenRect(scene().graphics(open.gameobject)[0]);
-    EXPECT_EQ(scene().graphic(scene().graphics(open.gameobject)[0])->frame, "box_small_important");
+    EXPECT_EQ(scene().frameName(scene().graphics(open.gameobject)[0]), "box_small_important");
     EXPECT_FLOAT_EQ(box.h, open.height * s);
     for (const Graphic* g : graphicsUnder(scene(), open.gameobject)) {
-        if (g->frame == "coin_platinum") {
+        if (scene().name(g->frame) == "coin_platinum") {
             EXPECT_FLOAT_EQ(g->style.offset.x, 158 * s);
             EXPECT_FLOAT_EQ(g->style.offset.y, -12 * s);
         }
-        if (g->frame == "objective_gray") {
+        if (scene().name(g->frame) == "objective_gray") {
             EXPECT_FLOAT_EQ(g->style.offset.x, -box.w / 2 + 3 * s);
         }
     }

@@ -48,7 +48,7 @@ std::optional<Vec2> tagged(app::Session& s, const std::string& tag) {
 }
 std::optional<Vec2> showingFrame(app::Session& s, const std::string& frame) {
     for (auto& d : s.runtime.scene.drawList())
-        if (const Graphic* g = s.runtime.scene.graphic(d.graphic); g->frame == frame) return s.runtime.scene.worldPosition(g->owner);
+        if (s.runtime.scene.frameName(d.graphic) == frame) return s.runtime.scene.worldPosition(s.runtime.scene.graphic(d.graphic)->owner);
     return std::nullopt;
 }
 
@@ -201,9 +201,10 @@ std::vector<std::string> sceneLines(app::Session& s) {
     std::vector<std::string> drawn;
     for (auto& d : scene.drawList()) {
         const Graphic* g = scene.graphic(d.graphic);
+        const std::string asset(scene.name(g->asset)), frame(scene.name(g->frame));
         std::string what = g->kind == GraphicKind::Text    ? "text \"" + g->text->text.substr(0, 40) + "\""
-                           : g->kind == GraphicKind::Frame ? "frame " + g->frame
-                                                           : "image " + g->asset + (g->frame.empty() ? "" : ":" + g->frame);
+                           : g->kind == GraphicKind::Frame ? "frame " + frame
+                                                           : "image " + asset + (frame.empty() ? "" : ":" + frame);
         for (char& c : what)
             if (c == '\n') c = '|';
         Rect r = scene.screenRect(d.graphic);

@@ -50,12 +50,12 @@ protected:
     ObjectId checkbox(ObjectId row) {
         for (ObjectId c : scene().children(row))
             for (GraphicId g : scene().graphics(c))
-                if (scene().graphic(g)->frame == "btn_checkbox_unchecked") return c;
+                if (scene().frameName(g) == "btn_checkbox_unchecked") return c;
         return {};
     }
     bool ticked(ObjectId box) {
         for (GraphicId g : scene().graphics(box))
-            if (scene().graphic(g)->frame == "btn_checkbox_checked") return scene().graphic(g)->style.visible;
+            if (scene().frameName(g) == "btn_checkbox_checked") return scene().graphic(g)->style.visible;
         return false;
     }
     std::vector<std::string> names() {
@@ -77,7 +77,7 @@ TEST_P(PowerUpTest, TheRestingHotTubHasNoCheckboxAndIsDimmedATiredOneIsNormal) {
         EXPECT_EQ(bool(checkbox(row)), tired) << fatigue;
         for (GraphicId g : scene().graphics(row)) {
             const Graphic* gr = scene().graphic(g);
-            if (gr->frame == "powerup_hot_tub" || gr->text) {
+            if (scene().frameName(g) == "powerup_hot_tub" || gr->text) {
                 EXPECT_EQ(gr->style.alpha, tired ? 255 : 100) << fatigue;
             }
         }
@@ -142,7 +142,7 @@ TEST_P(PowerUpTest, TheModesListTitleRowsAndButtons) {
         EXPECT_EQ(title, std::vector<std::string>{c.title});
         bool close = false;
         for (ObjectId b : scene().children(h.find("StaticObjLayer")))
-            for (GraphicId g : scene().graphics(b)) close |= scene().graphic(g)->frame == "btn_close";
+            for (GraphicId g : scene().graphics(b)) close |= scene().frameName(g) == "btn_close";
         EXPECT_EQ(close, c.close);
         EXPECT_EQ(bool(h.find("ContinueButton")), c.play);
         scene().clear();

@@ -28,6 +28,75 @@ TEST_F(ScreenTest, FindReturnsTheLatestLiveObjectWithTheTag) {
     EXPECT_EQ(scene().find("FadedBG"), a);
 }
 
+TEST_F(ScreenTest, FindKnowsOnlyTagsNotTheNamesOfGraphics) {
+    // Tags, asset paths and frame names share one name table.
+    ObjectId o = scene().create();
+    scene().addFrame(o, "xml_resources/sprite_main.xml", "FadedBG", {});
+    EXPECT_FALSE(scene().find("FadedBG"));
+    EXPECT_FALSE(scene().find("xml_resources/sprite_main.xml"));
+    EXPECT_FALSE(scene().find(""));
+    ObjectId tagged = scene().create("FadedBG");
+    EXPECT_EQ(scene().find("FadedBG"), tagged);
+    EXPECT_EQ(scene().tag(tagged), "FadedBG");
+    EXPECT_EQ(scene().tag(o), "");
+}
+
+TEST_F(ScreenTest, AGraphicInAReusedSlotHasItsOwnNamesAndNoClip) {
+    ObjectId o = scene().create();
+    GraphicId a = scene().addFrame(o, "xml_resources/sprite_main.xml", "play", {});
+    GraphicId b = scene().addAnimated(o, "xml_bin/anim_pickup.bin", "pickup_ticket", {});
+    scene().setClip(a, Rect{1, 2, 3, 4});
+    scene().setClip(b, Rect{5, 6, 7, 8});
+    scene().setClip(a, Rect{1, 1, 1, 1});  // a second clip replaces the first
+    EXPECT_EQ(scene().clip(a)->w, 1);
+    scene().removeGraphic(a);
+    EXPECT_EQ(scene().assetName(a), "");
+    EXPECT_FALSE(scene().clip(a));
+    GraphicId c = scene().addImage(o, "gfx/menu/bg/background", {});
+    EXPECT_EQ(c.index, a.index);  // the slot is reused
+    EXPECT_FALSE(scene().clip(c));
+    EXPECT_EQ(scene().assetName(c), "gfx/menu/bg/background");
+    EXPECT_EQ(scene().frameName(c), "");
+    scene().setClip(c, Rect{9, 9, 9, 9});  // takes the freed clip, leaving b's alone
+    EXPECT_EQ(scene().clip(b)->x, 5);
+    EXPECT_EQ(scene().clip(c)->x, 9);
+    EXPECT_EQ(scene().assetName(b), "xml_bin/anim_pickup.bin");
+    EXPECT_EQ(scene().frameName(b), "pickup_ticket");
+    scene().setClip(b, std::nullopt);
+    EXPECT_FALSE(scene().clip(b));
+    scene().destroy(o);
+    ObjectId p = scene().create();
+    GraphicId d = scene().addImage(p, "gfx/x", {});
+    EXPECT_FALSE(scene().clip(d));
+    EXPECT_EQ(scene().assetName(d), "gfx/x");
+}
+
+TEST_F(ScreenTest, CreationOrderHoldsWhenItsCounterRunsOut) {
+    // Ties go by creation: find's latest object, the draw order of equal priorities, the zone that takes
+    // a touch. Records made on both sides of the counter's end keep their order.
+    scene().setCreationCounterForTest(UINT32_MAX - 4);
+    std::vector<ObjectId> tagged;
+    std::vector<GraphicId> drawn;
+    std::vector<ZoneId> zones;
+    for (int i = 0; i < 4; ++i) {
+        tagged.push_back(scene().create("same"));
+        drawn.push_back(scene().addImage(tagged.back(), "gfx/x", {.priority = 10}));
+        zones.push_back(scene().addZone(tagged.back(), 50, 50, 10));
+    }
+    EXPECT_EQ(scene().find("same"), tagged[3]);
+    std::vector<GraphicId> order;
+    for (auto& d : scene().drawList()) order.push_back(d.graphic);
+    EXPECT_EQ(order, drawn);
+    EXPECT_EQ(scene().zoneAt(0, 0), zones[3]);
+    scene().destroy(tagged[3]);
+    EXPECT_EQ(scene().find("same"), tagged[2]);
+    EXPECT_EQ(scene().zoneAt(0, 0), zones[2]);
+    ObjectId later = scene().create("same");
+    scene().addZone(later, 50, 50, 10);
+    EXPECT_EQ(scene().find("same"), later);
+    EXPECT_EQ(scene().zone(scene().zoneAt(0, 0))->owner, later);
+}
+
 TEST_F(ScreenTest, ParentCarriesPositionAndScaleButNotAlpha) {
     ObjectId p = scene().create();
     scene().setPosition(p, {100, 50});

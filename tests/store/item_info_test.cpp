@@ -47,7 +47,7 @@ TEST_P(ItemInfoTest, TheItemInfoPopupNeverKeepsTouchesFromTheScreenBeneath) {
     ObjectId root = h.find("StoreItemInfo");
     for (ObjectId c : h.runtime.scene.children(root))
         for (GraphicId g : h.runtime.scene.graphics(c))
-            if (h.runtime.scene.graphic(g)->frame == "btn_close") h.tap(c);
+            if (h.runtime.scene.frameName(g) == "btn_close") h.tap(c);
     h.runSeconds(1);
     EXPECT_FALSE(h.find("StoreItemInfo"));
 }

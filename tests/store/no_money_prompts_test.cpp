@@ -146,7 +146,7 @@ TEST_F(NoMoneyPromptsTest, FailedConversionHandsOverToThePlatinumPromptFlaggedAs
     EXPECT_EQ(h.host.calls(), (std::vector<std::string>{"convertPlatinumToGold 4 400", "showNoMoneyPrompt 1"}));
     // Exactly one faded background: the gold prompt's went with it.
     int faded = 0;
-    for (auto& d : scene().drawList()) faded += scene().graphic(d.graphic)->asset == "gfx/menu/bg/background";
+    for (auto& d : scene().drawList()) faded += scene().assetName(d.graphic) == "gfx/menu/bg/background";
     EXPECT_EQ(faded, 1);
     h.runSeconds(0.7);
     ASSERT_TRUE(h.tapTag("buttonYes"));

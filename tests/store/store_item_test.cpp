@@ -58,8 +58,7 @@ protected:
         return g && g->text ? g->text->text : "(none)";
     }
     std::string frameOf(GraphicId id) {
-        const Graphic* g = scene().graphic(id);
-        return g ? g->frame : "(none)";
+        return scene().graphic(id) ? std::string(scene().frameName(id)) : "(none)";
     }
 };
 

@@ -38,7 +38,7 @@ protected:
     }
     std::string cardFrame(ObjectId card) {
         for (GraphicId g : scene().graphics(card))
-            if (const Graphic* gr = scene().graphic(g); gr->frame.rfind("item_card", 0) == 0) return gr->frame;
+            if (std::string_view frame = scene().frameName(g); frame.starts_with("item_card")) return std::string(frame);
         return "(none)";
     }
     bool lockShown(ObjectId card) {
@@ -149,7 +149,7 @@ TEST_P(StoreMenuTest, EquippingACardLeavesTheOthersOfTheListUnequipped) {
     EXPECT_LT(h.host.getContactStatInfo(false).equipmentStat_, contact);
     // The figure wears the hat now worn.
     bool wearsHat0 = false;
-    for (GraphicId g : scene().graphics(h.find("PlayerAnimObject"))) wearsHat0 |= scene().graphic(g)->frame == "hat_0";
+    for (GraphicId g : scene().graphics(h.find("PlayerAnimObject"))) wearsHat0 |= scene().frameName(g) == "hat_0";
     EXPECT_TRUE(wearsHat0);
 }
 

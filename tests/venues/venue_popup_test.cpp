@@ -49,7 +49,7 @@ protected:
     }
     std::vector<std::string> framesOnRoot() {
         std::vector<std::string> out;
-        for (GraphicId g : scene().graphics(h.find("VenuePopup"))) out.push_back(scene().graphic(g)->frame);
+        for (GraphicId g : scene().graphics(h.find("VenuePopup"))) out.emplace_back(scene().frameName(g));
         return out;
     }
     std::string label(ObjectId button) {
@@ -201,7 +201,7 @@ TEST_F(VenuePopupTest, ATapOnTheBoxClosesLikeTheCloseButtonAndNeverResumes) {
     ObjectId close;
     for (ObjectId o : scene().children(h.find("VenuePopup")))
         for (GraphicId g : scene().graphics(o))
-            if (scene().graphic(g)->frame == "btn_close") close = o;
+            if (scene().frameName(g) == "btn_close") close = o;
     ASSERT_TRUE(close);
     h.tap(close);
     EXPECT_EQ(h.host.calls(), std::vector<std::string>{"killCoroutine VenuePopup"});
@@ -236,7 +236,7 @@ TEST_F(ScreenTest, MapToBoughtVenueRoad) {
     for (ObjectId child : scene().children(h.find("MapObject")))
         for (ObjectId button : scene().children(child))
             for (GraphicId g : scene().graphics(button))
-                if (auto* gr = scene().graphic(g); gr->frame == "arrow" && gr->style.priority == 47) owned = true;
+                if (scene().frameName(g) == "arrow" && scene().graphic(g)->style.priority == 47) owned = true;
     EXPECT_TRUE(owned);
 }
 

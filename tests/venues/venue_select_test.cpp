@@ -73,8 +73,9 @@ protected:
             for (ObjectId button : scene().children(child))
                 for (GraphicId g : scene().graphics(button)) {
                     const Graphic* gr = scene().graphic(g);
-                    if (gr->frame.rfind("arrow", 0) != 0 || !gr->style.visible) continue;
-                    out.push_back({gr->frame, h.screenPos(child), gr->style.priority, child});
+                    const std::string_view frame = scene().frameName(g);
+                    if (!frame.starts_with("arrow") || !gr->style.visible) continue;
+                    out.push_back({std::string(frame), h.screenPos(child), gr->style.priority, child});
                 }
         // In list order, whichever marker was made last.
         std::sort(out.begin(), out.end(), [](auto& a, auto& b) { return a.priority > b.priority; });
@@ -88,7 +89,7 @@ protected:
     std::vector<GraphicId> graphicsWithFrame(const std::string& frame) {
         std::vector<GraphicId> out;
         for (auto& d : scene().drawList())
-            if (scene().graphic(d.graphic)->frame == frame) out.push_back(d.graphic);
+            if (scene().frameName(d.graphic) == frame) out.push_back(d.graphic);
         return out;
     }
     void buy(int venueId) {
@@ -154,7 +155,8 @@ TEST_F(VenueSelectTest, MarkerFrameFollowsTheVenueState) {
             for (ObjectId button : fresh.runtime.scene.children(child))
                 for (GraphicId g : fresh.runtime.scene.graphics(button)) {
                     auto* gr = fresh.runtime.scene.graphic(g);
-                    if (gr->style.visible && gr->style.priority == 47 && gr->frame.rfind("arrow", 0) == 0) frame = gr->frame;
+                    const std::string_view name = fresh.runtime.scene.frameName(g);
+                    if (gr->style.visible && gr->style.priority == 47 && name.starts_with("arrow")) frame = name;
                 }
         EXPECT_EQ(frame, c.frame) << c.what;
         // The mission count is asked by list position, and only for a won challenge.

@@ -65,7 +65,7 @@ TEST_F(ScreenTest, StatBarDrawsItsSegmentsSideBySideFromTheLeftEnd) {
 
     const Graphic* empty = scene().graphic(bar->empty);
     ASSERT_TRUE(empty);
-    EXPECT_EQ(empty->frame, "stat_empty");
+    EXPECT_EQ(scene().frameName(bar->empty), "stat_empty");
     EXPECT_EQ(empty->style.layer, Layer::MAP);
     EXPECT_EQ(empty->style.priority, 50);
     const float L = empty->size.x;
@@ -83,12 +83,13 @@ TEST_F(ScreenTest, StatBarDrawsItsSegmentsSideBySideFromTheLeftEnd) {
     for (const auto& sg : segs) {
         const Graphic* g = scene().graphic(sg.g);
         ASSERT_TRUE(g) << sg.image;
-        EXPECT_EQ(g->asset, sg.image);
+        EXPECT_EQ(scene().assetName(sg.g), sg.image);
         EXPECT_EQ(g->style.priority, sg.priority) << sg.image;
-        ASSERT_TRUE(g->clip) << sg.image;
-        EXPECT_FLOAT_EQ(g->clip->x, sg.start) << sg.image;
-        EXPECT_FLOAT_EQ(g->clip->w, sg.width) << sg.image;
-        EXPECT_FLOAT_EQ(g->clip->h, g->size.y) << sg.image;
+        const std::optional<Rect> clip = scene().clip(sg.g);
+        ASSERT_TRUE(clip) << sg.image;
+        EXPECT_FLOAT_EQ(clip->x, sg.start) << sg.image;
+        EXPECT_FLOAT_EQ(clip->w, sg.width) << sg.image;
+        EXPECT_FLOAT_EQ(clip->h, g->size.y) << sg.image;
         // Drawn in place over the empty bar: same centre, same length.
         EXPECT_FLOAT_EQ(scene().screenRect(sg.g).x, scene().screenRect(bar->empty).x) << sg.image;
     }
@@ -103,7 +104,7 @@ TEST_F(ScreenTest, StatBarDrawsItsSegmentsSideBySideFromTheLeftEnd) {
 class ProgressBarTest : public ScreenTest {
 protected:
     ProgressBarPtr bar = ProgressBar::create(kBase, kFill, Layer::HUD, 50, {}, 10, 20);
-    float shown() { return scene().graphic(bar->fill)->clip->w; }
+    float shown() { return scene().clip(bar->fill)->w; }
     // Runs setPercent in its own task; `done` is set when it returns.
     bool done = false;
     void fill(double pct, std::optional<double> step = std::nullopt) {
@@ -120,7 +121,7 @@ protected:
 TEST_F(ProgressBarTest, StartsEmptyAtTwiceItsOffset) {
     EXPECT_FLOAT_EQ(bar->barWidth, 200);
     EXPECT_FLOAT_EQ(shown(), 0);
-    EXPECT_FLOAT_EQ(scene().graphic(bar->fill)->clip->h, 8);
+    EXPECT_FLOAT_EQ(scene().clip(bar->fill)->h, 8);
     Rect r = scene().screenRect(bar->base);
     EXPECT_FLOAT_EQ(r.x + r.w / 2, 20);
     EXPECT_FLOAT_EQ(r.y + r.h / 2, 40);

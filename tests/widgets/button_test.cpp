@@ -158,13 +158,45 @@ TEST_F(ButtonTest, HandlerThatWaitsBlocksOnlyItsOwnButton) {
     h.tapAt(300, 100);
     EXPECT_EQ(slowPresses, 1);
     EXPECT_EQ(otherPresses, 1);
+    h.runSeconds(0.5);  // the handler has ended and the spam delay has passed since
+    h.tapAt(100, 100);
+    EXPECT_EQ(slowPresses, 2);
+}
+
+TEST_F(ButtonTest, AButtonWhoseHandlerDestroysItLivesUntilTheHandlerEnds) {
+    // A close button's handler takes its popup away and goes on waiting: the record outlives its object
+    // while the handler runs, with no pointer of the screen's left, and nothing is left once it ends.
+    const size_t tasksBefore = h.runtime.sched.liveTaskCount();
+    ObjectId holder = scene().create();
+    std::weak_ptr<Button> weak;
+    bool ended = false;
+    {
+        auto b = make();
+        weak = b;
+        b->onTouchUp = [this, holder, &ended, raw = b.get()]() -> Task {
+            scene().destroy(raw->gameobject);
+            co_await sleepFor(0.5, holder);
+            raw->setSpamDelay(3);
+            ended = true;
+        };
+    }
+    h.runFrames(1);
+    h.tapAt(100, 100);
+    h.runFrames(1);
+    EXPECT_FALSE(weak.expired());
+    EXPECT_FALSE(ended);
+    h.runSeconds(1);
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(weak.expired());
+    EXPECT_EQ(h.runtime.sched.liveTaskCount(), tasksBefore);
+    EXPECT_EQ(h.clicks(), 1);
 }
 
 TEST_F(ButtonTest, NoHandlerMovesGraphicsOnlyAndDownFrameSwitch) {
     auto b = Button::create({.sheet = kSheet, .frame = "play", .layer = Layer::HUD, .priority = 40, .at = {100, 100}, .down = DownFrame::Same});
-    EXPECT_EQ(scene().graphic(b->downSprite)->frame, "play");
+    EXPECT_EQ(scene().frameName(b->downSprite), "play");
     auto pressed = Button::create({.sheet = kSheet, .frame = "play", .layer = Layer::HUD, .priority = 40, .at = {300, 100}});
-    EXPECT_EQ(scene().graphic(pressed->downSprite)->frame, "play_down");
+    EXPECT_EQ(scene().frameName(pressed->downSprite), "play_down");
     h.runFrames(1);
     h.tapAt(100, 100);
     EXPECT_EQ(h.clicks(), 0);
@@ -185,7 +217,7 @@ TEST_F(ButtonTest, TextOverlayDisableEnable) {
     EXPECT_EQ(scene().graphic(b->text)->text->text, "12.5");
     EXPECT_EQ(scene().graphic(b->text)->style.priority, 39);
     b->addOverlaySprite(kSheet, "settings");
-    EXPECT_EQ(scene().graphic(b->downOverlaySprite)->frame, "settings_down");
+    EXPECT_EQ(scene().frameName(b->downOverlaySprite), "settings_down");
     b->disable();
     EXPECT_EQ(scene().graphic(b->upSprite)->style.alpha, 128);
     EXPECT_EQ(scene().graphic(b->text)->style.alpha, 0);

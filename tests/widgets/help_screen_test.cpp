@@ -38,7 +38,7 @@ TEST_F(HelpScreenTest, PageCoversTheHudAndStaysBehindPopups) {
     bool picture = false;
     for (GraphicId g : scene().graphics(h.find("HelpScreen"))) {
         const Graphic* gr = scene().graphic(g);
-        if (gr->asset == "gfx/help/main_01") {
+        if (scene().assetName(g) == "gfx/help/main_01") {
             picture = true;
             EXPECT_EQ(gr->style.layer, Layer::POPUP);
             EXPECT_EQ(scene().screenRect(g).w, 440);

@@ -125,7 +125,7 @@ Control tagged(std::string tag, std::function<Vec2(Harness&)> design) {
 Control showing(std::string frame, std::function<Vec2(Harness&)> design) {
     return {frame, [frame](Harness& h) {
                 for (auto& d : h.runtime.scene.drawList())
-                    if (const Graphic* g = h.runtime.scene.graphic(d.graphic); g->frame == frame) return g->owner;
+                    if (h.runtime.scene.frameName(d.graphic) == frame) return h.runtime.scene.graphic(d.graphic)->owner;
                 return ObjectId{};
             },
             std::move(design)};

@@ -91,7 +91,7 @@ TEST_F(ScreenTest, ATabIsOffUntilItsOwnerFlipsItAndKeepsOneLabel) {
     tab->onToggle = [&flips](MenuTab&) { ++flips; };
     auto shown = [&] {
         for (GraphicId g : {tab->onSprite, tab->offSprite})
-            if (scene().graphic(g)->style.visible) return scene().graphic(g)->frame;
+            if (scene().graphic(g)->style.visible) return std::string(scene().frameName(g));
         return std::string("none");
     };
     EXPECT_EQ(shown(), "tab_blue_down");
