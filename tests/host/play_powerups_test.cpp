@@ -56,12 +56,12 @@ public:
     std::vector<std::string> iconFrames() {
         std::vector<std::string> out;
         for (ObjectId icon : scene().children(h.find("PlayPowerUps")))
-            for (GraphicId g : scene().graphics(icon)) out.push_back(scene().graphic(g)->frame);
+            for (GraphicId g : scene().graphics(icon)) out.emplace_back(scene().frameName(g));
         return out;
     }
     std::string ballFrameShown() {
         for (GraphicId g : scene().graphics(play().ball()))
-            if (scene().graphic(g)->style.visible) return scene().graphic(g)->frame;
+            if (scene().graphic(g)->style.visible) return std::string(scene().frameName(g));
         return "";
     }
 };
