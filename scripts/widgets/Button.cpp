@@ -77,9 +77,9 @@ void Button::showPressed(bool down) {
     auto& scene = rt().scene;
     scene.setVisible(upSprite, !down);
     scene.setVisible(downSprite, down);
-    if (upOverlaySprite && downOverlaySprite) {
-        scene.setVisible(upOverlaySprite, !down);
-        scene.setVisible(downOverlaySprite, down);
+    if (upOverlaySprite() && downOverlaySprite()) {
+        scene.setVisible(upOverlaySprite(), !down);
+        scene.setVisible(downOverlaySprite(), down);
     }
 }
 
@@ -160,14 +160,14 @@ void Button::show() {
     scene.setVisible(upSprite, true);
     scene.setZoneEnabled(touch, true);
     scene.setVisible(downSprite, false);
-    scene.setVisible(upOverlaySprite, true);
-    scene.setVisible(downOverlaySprite, false);
-    scene.setVisible(text, true);
+    scene.setVisible(upOverlaySprite(), true);
+    scene.setVisible(downOverlaySprite(), false);
+    scene.setVisible(text(), true);
 }
 
 void Button::hide() {
     auto& scene = rt().scene;
-    for (GraphicId g : {upSprite, downSprite, upOverlaySprite, downOverlaySprite, text}) scene.setVisible(g, false);
+    for (GraphicId g : {upSprite, downSprite, upOverlaySprite(), downOverlaySprite(), text()}) scene.setVisible(g, false);
     scene.setZoneEnabled(touch, false);
 }
 
@@ -175,18 +175,18 @@ void Button::disable() {
     auto& scene = rt().scene;
     scene.setGraphicAlpha(upSprite, 128);
     scene.setZoneEnabled(touch, false);
-    for (GraphicId g : {downSprite, upOverlaySprite, downOverlaySprite, text}) scene.setGraphicAlpha(g, 0);
+    for (GraphicId g : {downSprite, upOverlaySprite(), downOverlaySprite(), text()}) scene.setGraphicAlpha(g, 0);
 }
 
 void Button::enable() {
     auto& scene = rt().scene;
-    for (GraphicId g : {upSprite, downSprite, upOverlaySprite, downOverlaySprite, text}) scene.setGraphicAlpha(g, 255);
+    for (GraphicId g : {upSprite, downSprite, upOverlaySprite(), downOverlaySprite(), text()}) scene.setGraphicAlpha(g, 255);
     scene.setZoneEnabled(touch, true);
 }
 
 void Button::setText(const std::string& label, const std::string& font, float labelScale, float offsetX, float offsetY) {
     auto& scene = rt().scene;
-    scene.removeGraphic(text);
+    scene.removeGraphic(text());
     TextStyle ts;
     ts.font = font.empty() ? "vorlan_font_description" : font;
     ts.scale = labelScale * scale;
@@ -195,7 +195,7 @@ void Button::setText(const std::string& label, const std::string& font, float la
     st.layer = layer;
     st.priority = priority - 1;
     st.offset = {offsetX, offsetY};
-    text = scene.addText(gameobject, label, ts, st);
+    decor().label = scene.addText(gameobject, label, ts, st);
 }
 
 void Button::setText(double number, const std::string& font, float labelScale, float offsetX, float offsetY) {
@@ -210,10 +210,11 @@ void Button::addOverlaySprite(const std::string& sheet, const std::string& name,
     st.priority = priority - 1;
     st.scale = {overlayScale * scale, overlayScale * scale};
     st.offset = {offsetX, offsetY};
-    upOverlaySprite = scene.addFrame(gameobject, sheet, name, st);
-    downOverlaySprite = scene.addFrame(gameobject, sheet, name + "_down", st);
-    scene.setVisible(upOverlaySprite, true);
-    scene.setVisible(downOverlaySprite, false);
+    Decor& d = decor();
+    d.upOverlay = scene.addFrame(gameobject, sheet, name, st);
+    d.downOverlay = scene.addFrame(gameobject, sheet, name + "_down", st);
+    scene.setVisible(d.upOverlay, true);
+    scene.setVisible(d.downOverlay, false);
 }
 
 }  // namespace kap

@@ -74,8 +74,10 @@ public:
     float scale = 1;
     ObjectId gameobject;
     GraphicId upSprite, downSprite;
-    GraphicId upOverlaySprite, downOverlaySprite;
-    GraphicId text;
+    // The label and the overlay icon: none until set (most buttons, and every bare zone, have neither).
+    GraphicId text() const { return decor_ ? decor_->label : GraphicId{}; }
+    GraphicId upOverlaySprite() const { return decor_ ? decor_->upOverlay : GraphicId{}; }
+    GraphicId downOverlaySprite() const { return decor_ ? decor_->downOverlay : GraphicId{}; }
     ZoneId touch;
     /// Called on each accepted press, inside the button's input task; it may wait.
     std::function<Task()> onTouchUp;
@@ -83,6 +85,15 @@ public:
     void onTap(std::function<void()> handler);
 
 private:
+    // Kept apart, so that a button without them (a bare touch zone) does not carry three empty ids.
+    struct Decor {
+        GraphicId upOverlay, downOverlay, label;
+    };
+    std::unique_ptr<Decor> decor_;
+    Decor& decor() {
+        if (!decor_) decor_ = std::make_unique<Decor>();
+        return *decor_;
+    }
     static Task inputLoop(std::shared_ptr<Button> self);
     static Task acceptPress(std::shared_ptr<Button> self);
     void showPressed(bool down);

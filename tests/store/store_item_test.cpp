@@ -50,7 +50,7 @@ protected:
     }
     StoreItemCardPtr card(const StoreItem& r) { return StoreItemCard::create(r, Layer::HUD, 48, {}, 10, 20); }
     std::string label(const StoreItemCardPtr& c) {
-        const Graphic* g = scene().graphic(c->purchaseButton->text);
+        const Graphic* g = scene().graphic(c->purchaseButton->text());
         return g && g->text ? g->text->text : "(none)";
     }
     std::string textOf(GraphicId id) {

@@ -214,16 +214,16 @@ TEST_F(ButtonTest, TextOverlayDisableEnable) {
     int texts = 0;
     for (GraphicId g : scene().graphics(b->gameobject)) texts += scene().graphic(g)->kind == GraphicKind::Text;
     EXPECT_EQ(texts, 1);
-    EXPECT_EQ(scene().graphic(b->text)->text->text, "12.5");
-    EXPECT_EQ(scene().graphic(b->text)->style.priority, 39);
+    EXPECT_EQ(scene().graphic(b->text())->text->text, "12.5");
+    EXPECT_EQ(scene().graphic(b->text())->style.priority, 39);
     b->addOverlaySprite(kSheet, "settings");
-    EXPECT_EQ(scene().frameName(b->downOverlaySprite), "settings_down");
+    EXPECT_EQ(scene().frameName(b->downOverlaySprite()), "settings_down");
     b->disable();
     EXPECT_EQ(scene().graphic(b->upSprite)->style.alpha, 128);
-    EXPECT_EQ(scene().graphic(b->text)->style.alpha, 0);
+    EXPECT_EQ(scene().graphic(b->text())->style.alpha, 0);
     EXPECT_FALSE(scene().zone(b->touch)->enabled);
     b->enable();
-    for (GraphicId g : {b->upSprite, b->downSprite, b->upOverlaySprite, b->downOverlaySprite, b->text})
+    for (GraphicId g : {b->upSprite, b->downSprite, b->upOverlaySprite(), b->downOverlaySprite(), b->text()})
         EXPECT_EQ(scene().graphic(g)->style.alpha, 255);
     EXPECT_TRUE(scene().zone(b->touch)->enabled);
 }
