@@ -67,7 +67,7 @@ int64_t Actions::bucketOf(double at) {
     return b < 1e15 ? int64_t(b) : int64_t(1e15);  // "forever" waits stay in the far heap
 }
 
-void Actions::toWheel(int64_t bucket, uint32_t index) {
+inline void Actions::toWheel(int64_t bucket, uint32_t index) {
     uint32_t& head = wheel_[size_t(bucket) % kWheel];
     Slot& s = slots_[index];
     s.next = head;
@@ -76,7 +76,7 @@ void Actions::toWheel(int64_t bucket, uint32_t index) {
     ++onWheel_;
 }
 
-void Actions::schedule(uint32_t index) {
+inline void Actions::schedule(uint32_t index) {
     const Slot& s = slots_[index];
     const double at = s.wait.at;
     // Earlier buckets were already emptied; the cursor's bucket is looked at again next frame.

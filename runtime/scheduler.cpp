@@ -142,7 +142,7 @@ void WaitRecord::addMore(const WaitEntry& e) {
     ++count;
 }
 
-void Scheduler::registerWait(WaitRecord* rec) {
+void Scheduler::registerSet(WaitRecord* rec) {
     ++registrations_;
     ++waitingCount_;
     rec->registered = true;
@@ -174,8 +174,7 @@ void Scheduler::registerWait(WaitRecord* rec) {
     if (!live && rec->root) doomed_.push_back(rec->root->id);  // it can never end
 }
 
-void Scheduler::unregisterWait(WaitRecord* rec) {
-    if (!rec->registered) return;
+void Scheduler::unregisterSet(WaitRecord* rec) {
     rec->registered = false;
     --waitingCount_;
     if (rec->fired) std::replace(ready_.begin() + ptrdiff_t(readyHead_), ready_.end(), rec, static_cast<WaitRecord*>(nullptr));
@@ -214,14 +213,12 @@ void Scheduler::detach(WaitRecord* rec, Receiver r, MsgTypeId type, bool direct)
     if (!rec->fired && rec->root) doomed_.push_back(rec->root->id);
 }
 
-bool Scheduler::endDirect(uint32_t actionIndex, bool completed) {
-    if (actionIndex >= directWaits_.size()) return false;
-    WaitRecord* rec = std::exchange(directWaits_[actionIndex], nullptr);
-    if (!rec) return false;
-    if (completed) return fire(rec), true;
+// A plain wait that its action ended with its task's wait already fired (resumes anyway), or that it
+// stopped (can never fire).
+void Scheduler::endDirectUnfired(WaitRecord* rec, uint32_t actionIndex, bool completed) {
+    if (completed) return fire(rec);
     for (uint32_t i = 0; i < rec->count; ++i)
         if (rec->entry(i).direct() && rec->entry(i).receiver.index() == actionIndex) detach(rec, rec->entry(i).receiver, 0, true);
-    return true;
 }
 
 // Lists ------------------------------------------------------------------------------------------------

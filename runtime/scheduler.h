@@ -291,6 +291,9 @@ public:
     // Awaiter plumbing.
     void registerWait(WaitRecord* rec);
     void unregisterWait(WaitRecord* rec);
+    /// A plain wait (one direct entry, as `sleepFor` makes): what it needs is done here, inline, since
+    /// every sleep of every task comes this way; anything else takes the general path.
+    static bool plain(const WaitRecord* rec) { return rec->count == 1 && rec->inlineEntries[0].direct(); }
 
 private:
     struct ListMeta {
@@ -333,6 +336,9 @@ private:
     void destroyRoot(TaskRoot* root);
     TaskRoot* findRoot(uint64_t taskId) const;
     void fire(WaitRecord* rec);
+    void registerSet(WaitRecord* rec);
+    void unregisterSet(WaitRecord* rec);
+    void endDirectUnfired(WaitRecord* rec, uint32_t actionIndex, bool completed);
 
     std::function<bool(Receiver)> isAlive_;
     // By receiver kind, then message type; a deque so that a table stays put while one is added.
@@ -394,6 +400,43 @@ public:
         return a;
     }
 };
+
+inline void Scheduler::registerWait(WaitRecord* rec) {
+    const uint32_t index = rec->inlineEntries[0].receiver.index();
+    if (!plain(rec) || index >= directWaits_.size()) [[unlikely]] return registerSet(rec);
+    // Just started by the caller, so live.
+    ++registrations_;
+    ++waitingCount_;
+    rec->registered = true;
+    rec->fired = false;
+    rec->inlineDetached = 0;
+    if (rec->root) rec->root->waiting = rec;
+    directWaits_[index] = rec;
+}
+
+inline void Scheduler::unregisterWait(WaitRecord* rec) {
+    if (!rec->registered) return;
+    if (!plain(rec) || rec->fired) [[unlikely]] return unregisterSet(rec);
+    rec->registered = false;
+    --waitingCount_;
+    if (rec->root && rec->root->waiting == rec) rec->root->waiting = nullptr;
+    WaitRecord*& slot = directWaits_[rec->inlineEntries[0].receiver.index()];
+    if (!rec->inlineDetached && slot == rec) slot = nullptr;
+}
+
+inline bool Scheduler::endDirect(uint32_t actionIndex, bool completed) {
+    if (actionIndex >= directWaits_.size()) return false;
+    WaitRecord* rec = directWaits_[actionIndex];
+    if (!rec) return false;
+    directWaits_[actionIndex] = nullptr;
+    if (completed && !rec->fired) [[likely]] {
+        rec->fired = true;
+        ready_.push_back(rec);
+        return true;
+    }
+    endDirectUnfired(rec, actionIndex, completed);
+    return true;
+}
 
 /// Tasks bound to an owner, such as a screen instance: started like independent tasks, and ended
 /// with the owner if they are still suspended then.
