@@ -101,7 +101,10 @@ void Scheduler::runReady() {
         // Waits ready together lie far apart: ask for a few ahead, and their tasks' roots.
         const size_t left = ready_.size() - readyHead_;
         if (left > 6 && ready_[readyHead_ + 6]) __builtin_prefetch(ready_[readyHead_ + 6]);
-        if (left > 3 && ready_[readyHead_ + 3]) __builtin_prefetch(ready_[readyHead_ + 3]->root);
+        if (left > 3 && ready_[readyHead_ + 3]) {
+            __builtin_prefetch(ready_[readyHead_ + 3]->root);
+            __builtin_prefetch(ready_[readyHead_ + 3]->handle.address());  // the frame's start, which resuming reads
+        }
         if (!rec) continue;  // its wait went while it was queued
         TaskRoot* root = rec->root;
         auto handle = rec->handle;
