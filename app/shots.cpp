@@ -114,6 +114,17 @@ int runTour(const SessionConfig& config, const std::string& dir) {
     for (auto size : {std::make_pair(960, 640), std::make_pair(1920, 1080)})
         if (std::find(modules.begin(), modules.end(), "MainMenu") != modules.end()) runs.push_back({"MainMenu", size});
     int failures = 0;
+    auto shoot = [&](const std::string& name, Session& s, std::vector<std::string> console) {
+        std::string file = name + ".png", error;
+        Camera camera(s);
+        bool ok = camera.shoot(dir + "/" + file, error);
+        if (!ok) {
+            std::fprintf(stderr, "Tour: %s: %s\n", name.c_str(), error.c_str());
+            ++failures;
+        }
+        shots.push_back({name, file, std::move(console), ok});
+        std::printf("Tour: %s/%s\n", dir.c_str(), file.c_str());
+    };
     for (auto& [module, size] : runs) {
         SessionConfig c = config;
         c.width = size.first, c.height = size.second;
@@ -124,27 +135,9 @@ int runTour(const SessionConfig& config, const std::string& dir) {
         std::string name = size == std::make_pair(config.width, config.height)
                                ? module
                                : fmt::format("{}_{}x{}", module, size.first, size.second);
-        std::string file = name + ".png", error;
-        Camera camera(s);
-        bool ok = camera.shoot(dir + "/" + file, error);
-        if (!ok) {
-            std::fprintf(stderr, "Tour: %s: %s\n", name.c_str(), error.c_str());
-            ++failures;
-        }
-        shots.push_back({name, file, s.runtime.console.lines(), ok});
-        std::printf("Tour: %s/%s\n", dir.c_str(), file.c_str());
+        shoot(name, s, s.runtime.console.lines());
     }
-    tourRound(config, [&](const std::string& name, Session& s) {
-        std::string file = name + ".png", error;
-        Camera camera(s);
-        bool ok = camera.shoot(dir + "/" + file, error);
-        if (!ok) {
-            std::fprintf(stderr, "Tour: %s: %s\n", name.c_str(), error.c_str());
-            ++failures;
-        }
-        shots.push_back({name, file, {}, ok});
-        std::printf("Tour: %s/%s\n", dir.c_str(), file.c_str());
-    });
+    tourRound(config, [&](const std::string& name, Session& s) { shoot(name, s, {}); });
     std::ofstream html(dir + "/index.html");
     html << "<!doctype html>\n<meta charset=\"utf-8\">\n<title>kapwin screens</title>\n"
          << "<style>body{font-family:sans-serif;background:#1d2a44;color:#eee}figure{display:inline-block;margin:10px;"

@@ -36,15 +36,19 @@ float ease(Ease e, float t) {
     return table[int(e)](std::clamp(t, 0.0f, 1.0f));
 }
 
-ActionId Actions::startTween(ObjectId obj, Prop prop, float d1, float d2, double duration, Ease e) {
-    uint32_t index;
-    if (!free_.empty()) {
-        index = free_.back();
-        free_.pop_back();
-    } else {
-        index = uint32_t(slots_.size());
+// A free slot, or a new one; its generation moves on when it is filled.
+inline uint32_t Actions::takeSlot() {
+    if (free_.empty()) [[unlikely]] {
         slots_.emplace_back();
+        return uint32_t(slots_.size() - 1);
     }
+    const uint32_t index = free_.back();
+    free_.pop_back();
+    return index;
+}
+
+ActionId Actions::startTween(ObjectId obj, Prop prop, float d1, float d2, double duration, Ease e) {
+    const uint32_t index = takeSlot();
     Slot& s = slots_[index];
     uint32_t gen = (s.gen + 1) & Receiver::kGenMask;
     s = Slot{};
@@ -109,14 +113,7 @@ ActionId Actions::scaleBy(ObjectId obj, float dsx, float dsy, double duration, E
 ActionId Actions::delay(double duration, ObjectId obj) {
     if (obj && !scene_.alive(obj)) return {};
     // The plain wait's own start: every sleep of every task comes here.
-    uint32_t index;
-    if (!free_.empty()) [[likely]] {
-        index = free_.back();
-        free_.pop_back();
-    } else {
-        index = uint32_t(slots_.size());
-        slots_.emplace_back();
-    }
+    const uint32_t index = takeSlot();
     Slot& s = slots_[index];
     const uint32_t gen = (s.gen + 1) & Receiver::kGenMask;
     s.gen = gen ? gen : 1;

@@ -66,6 +66,7 @@ private:
         bool operator>(const Due& o) const { return tick != o.tick ? tick > o.tick : order > o.order; }
     };
     ActionId startTween(ObjectId obj, Prop prop, float d1, float d2, double duration, Ease e);
+    uint32_t takeSlot();
     void schedule(uint32_t index);
     void scheduleAside(uint32_t index);
     void orderDue();
