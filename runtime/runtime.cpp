@@ -4,8 +4,6 @@
 
 namespace kap {
 
-static Runtime* gCurrent = nullptr;
-
 Runtime::Runtime(const RuntimeConfig& config)
     : assets(console),
       text(console),
@@ -14,7 +12,7 @@ Runtime::Runtime(const RuntimeConfig& config)
       modules(sched, console),
       width_(config.width),
       height_(config.height),
-      previous_(gCurrent) {
+      previous_(current_) {
     for (auto& root : config.assetRoots) assets.addRoot(root);
     if (!config.fontList.empty()) text.loadFontList(config.fontList);
     scene.onDestroyed = [this](ObjectId id) {
@@ -25,7 +23,7 @@ Runtime::Runtime(const RuntimeConfig& config)
         if (r.kind() == Receiver::Kind::Object) return scene.alive(ObjectId{r.index(), r.gen()});
         return actions.alive(ActionId{r.index(), r.gen()});
     });
-    gCurrent = this;
+    current_ = this;
 }
 
 Runtime::~Runtime() {
@@ -33,12 +31,7 @@ Runtime::~Runtime() {
     // held by a task may call into the scene, the actions or the console from its destructor.
     sched.shutdown();
     scene.onDestroyed = nullptr;
-    gCurrent = previous_;
-}
-
-Runtime& Runtime::current() {
-    assert(gCurrent && "no runtime");
-    return *gCurrent;
+    current_ = previous_;
 }
 
 void Runtime::routeTouch(const TouchInput& t) {
@@ -123,14 +116,6 @@ Scheduler::WaitAwaiter waitForAction(ActionId action) {
         return a;
     }
     return r.sched.wait(onAny<MsgActionCompleted>(Receiver(action)));
-}
-
-Scheduler::WaitAwaiter sleepFor(double seconds, ObjectId obj) {
-    if (obj) return waitForAction(rt().actions.delay(seconds, obj));
-    // Nobody else knows this wait: Actions hands its end straight to the waiting task.
-    auto& r = rt();
-    ActionId action = r.actions.delay(seconds);
-    return r.sched.waitDirect(Receiver(action));
 }
 
 }  // namespace kap

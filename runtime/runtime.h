@@ -1,5 +1,6 @@
 #pragma once
 // The runtime: every service a screen uses, and the per-frame order that drives them.
+#include <cassert>
 #include <functional>
 #include <memory>
 #include <string>
@@ -37,7 +38,10 @@ public:
     Runtime& operator=(const Runtime&) = delete;
 
     /// The runtime that scripts talk to (the most recently constructed live one).
-    static Runtime& current();
+    static Runtime& current() {
+        assert(current_ && "no runtime");
+        return *current_;
+    }
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -65,6 +69,7 @@ public:
     ModuleRegistry modules;
 
 private:
+    static inline Runtime* current_ = nullptr;
     void routeTouch(const TouchInput& t);
 
     int width_, height_;
@@ -96,6 +101,12 @@ inline void removeBody(ObjectId object) {
 /// Suspends until an action completes; returns at once when it already has (or never started).
 Scheduler::WaitAwaiter waitForAction(ActionId action);
 /// A plain wait of `seconds` (on `obj` when given: it then ends with the object, and the task with it).
-Scheduler::WaitAwaiter sleepFor(double seconds, ObjectId obj = {});
+/// Inline: every sleep of every task comes here.
+inline Scheduler::WaitAwaiter sleepFor(double seconds, ObjectId obj = {}) {
+    Runtime& r = rt();
+    if (obj) return waitForAction(r.actions.delay(seconds, obj));
+    // Nobody else knows this wait: Actions hands its end straight to the waiting task.
+    return r.sched.waitDirect(Receiver(r.actions.delay(seconds)));
+}
 
 }  // namespace kap
