@@ -156,6 +156,33 @@ bool PowerupService::startRound(bool tired) {
     return true;
 }
 
+int PowerupService::creditCollected(const std::string& key, const std::vector<std::string>& kinds) {
+    std::map<int, int> counts;
+    for (const std::string& kind : kinds)
+        for (const PowerupData& d : table_)
+            if (d.id >= 0 && d.frame == "powerup_" + kind) ++counts[d.id];
+    if (counts.empty()) return 0;
+    int given = 0;
+    // The key and the counts in one transaction: a crash leaves both or neither, and a repeat finds the key.
+    const bool done = profile_.transaction([&] {
+        if (!profile_.exec("INSERT INTO settings(key, value) VALUES(?, '1') ON CONFLICT DO NOTHING", {key})) return false;
+        if (profile_.changes() == 0) return true;  // given already
+        for (auto [id, n] : counts) {
+            if (!profile_.exec("INSERT INTO powerups(item_id, owned) VALUES(?, ?)"
+                               " ON CONFLICT(item_id) DO UPDATE SET owned = owned + excluded.owned",
+                               {std::to_string(id), std::to_string(n)}))
+                return false;
+            given += n;
+        }
+        return true;
+    });
+    if (!done) {
+        console_.print("creditCollected: the profile could not take the power-ups picked up in the round");
+        return 0;
+    }
+    return given;
+}
+
 bool PowerupService::add(int id, int count) {
     if (!find(id) || count <= 0) return false;
     return profile_.exec("INSERT INTO powerups(item_id, owned) VALUES(?, ?)"

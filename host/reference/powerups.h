@@ -59,6 +59,10 @@ public:
     /// How many the player owns.
     int owned(int id);
     bool add(int id, int count);
+    /// Gives the player the power-ups picked up in a round, by kind (their picture's name without
+    /// "powerup_"), once for `key`: a second call with the same key gives nothing. Kinds with no power-up
+    /// of the player's own (the fire ball, used in play) are left out. Returns how many were given.
+    int creditCollected(const std::string& key, const std::vector<std::string>& kinds);
     const PowerupData* find(int id) const;
     static bool isHotTub(const PowerupData& d) { return d.name == "POWER_UP_HOT_TUB"; }
 

@@ -313,6 +313,9 @@ void ReferenceHost::bankRound(int64_t gold, int64_t platinum) {
     if (gold != 0) changed |= profileWrite("bank round", profile_.creditGrant(round + ":gold", gold, 0));
     if (platinum != 0) changed |= profileWrite("bank round", profile_.creditGrant(round + ":platinum", 0, platinum));
     if (changed) currencyChanged();
+    // The power-ups picked up in the round become the player's, keyed by the round like its coins.
+    if (int n = powerups_.creditCollected(round + ":powerups", play_.powerUpsCollected()))
+        rt_.console.print(fmt::format("Power-ups picked up in the round: {} added", n));
 }
 
 void ReferenceHost::roundOver() {

@@ -202,6 +202,22 @@ TEST_F(ScreenTest, PowerUpsAreTakenOncePerRoundStartAndNeverOnAToggle) {
     EXPECT_TRUE(h.host.getPlayerItems(6, false).empty());
 }
 
+TEST_F(ScreenTest, PowerUpsPickedUpInARoundAreThePlayersOnceForItsKey) {
+    PowerupService& p = h.host.powerups();
+    const int magnets = p.owned(2), doubles = p.owned(3);
+    // The fire ball is used in play and an unknown kind is nobody's: neither is given.
+    const std::vector<std::string> kinds{"magnet", "double_coins", "magnet", "fire", "no_such"};
+    EXPECT_EQ(p.creditCollected("round:7:powerups", kinds), 3);
+    EXPECT_EQ(p.owned(2), magnets + 2);
+    EXPECT_EQ(p.owned(3), doubles + 1);
+    // The same round banked again (results shown twice, or after a restart of the app) gives nothing.
+    EXPECT_EQ(p.creditCollected("round:7:powerups", kinds), 0);
+    EXPECT_EQ(p.owned(2), magnets + 2);
+    EXPECT_EQ(p.creditCollected("round:8:powerups", {"magnet"}), 1);
+    EXPECT_EQ(p.owned(2), magnets + 3);
+    EXPECT_EQ(p.creditCollected("round:9:powerups", {"fire"}), 0);
+}
+
 TEST(PowerupHost, SwitchesAndTipsSurviveARestartOfTheApp) {
     fs::path file = fs::temp_directory_path() / ("kap_powerups_" + std::to_string(::getpid()) + ".db");
     fs::remove(file);

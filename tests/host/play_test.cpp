@@ -491,18 +491,30 @@ TEST_F(PlayTest, ThePauseButtonHoldsTheRoundUnderThePauseMenuAndResumeGoesOnAfte
 }
 
 TEST_F(PlayTest, ARoundIsBankedOnceWhateverShowsItsResults) {
+    h.host.setTutorialComplete("on_fire");
+    auto powerUpsOwned = [&] {
+        int n = 0;
+        for (int id = 0; id <= 6; ++id) n += h.host.powerups().owned(id);
+        return n;
+    };
+    const int ownedBefore = powerUpsOwned();
     h.host.setCurrentVenue(0);
     h.host.startKapwinDada();
     RoundRecord round = playRound();
     ASSERT_EQ(play().phase(), Phase::Over);
     ASSERT_GT(round.coins, 0);
+    const auto& picked = play().powerUpsCollected();
+    const int kept = int(picked.size()) - int(std::count(picked.begin(), picked.end(), "fire"));
+    ASSERT_GT(kept, 0) << "the round picks up power-ups to bank";
     h.runFrames(2);
     const double banked = h.host.getGoldCoins();
     EXPECT_EQ(banked, round.coins) << "the results menu banked the round's coins as it loaded";
+    EXPECT_EQ(powerUpsOwned(), ownedBefore + kept) << "and the power-ups picked up, but for the fire ball";
     // The results shown again for the same round, and the host's own banking after them, add nothing.
     ASSERT_TRUE(h.start("ResultsMenu"));
     h.runFrames(2);
     EXPECT_EQ(h.host.getGoldCoins(), banked);
+    EXPECT_EQ(powerUpsOwned(), ownedBefore + kept);
     // Coins added after the round has been left are ordinary credits again.
     h.host.quitGame("main_menu");
     h.host.addGoldCoins(5);
