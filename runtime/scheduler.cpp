@@ -151,13 +151,6 @@ void Scheduler::registerSet(WaitRecord* rec) {
     rec->registered = true;
     rec->fired = false;
     if (rec->root) rec->root->waiting = rec;
-    if (rec->count == 1 && rec->inlineEntries[0].direct()) {
-        // A plain wait (sleepFor), just started by the caller, so live.
-        rec->inlineDetached = 0;
-        cover(directWaits_, rec->inlineEntries[0].receiver.index(), nullptr);
-        directWaits_[rec->inlineEntries[0].receiver.index()] = rec;
-        return;
-    }
     bool live = false;
     for (uint32_t i = 0; i < rec->count; ++i) {
         const WaitEntry& e = rec->entry(i);
@@ -182,11 +175,6 @@ void Scheduler::unregisterSet(WaitRecord* rec) {
     --waitingCount_;
     if (rec->fired) std::replace(ready_.begin() + ptrdiff_t(readyHead_), ready_.end(), rec, static_cast<WaitRecord*>(nullptr));
     if (rec->root && rec->root->waiting == rec) rec->root->waiting = nullptr;
-    if (rec->count == 1 && rec->inlineEntries[0].direct()) {
-        uint32_t index = rec->inlineEntries[0].receiver.index();
-        if (!rec->inlineDetached && directWaits_[index] == rec) directWaits_[index] = nullptr;
-        return;
-    }
     for (uint32_t i = 0; i < rec->count; ++i) {
         const WaitEntry& e = rec->entry(i);
         if (rec->detached(i)) continue;
