@@ -33,6 +33,17 @@ public:
     void moveTo(float x, float y) { runtime.pushTouch({TouchInput::Kind::Move, x, y}); }
     void release(float x, float y) { runtime.pushTouch({TouchInput::Kind::Release, x, y}); }
     void cancel() { runtime.pushTouch({TouchInput::Kind::Cancel, 0, 0}); }
+    /// Puts a finger down at `from` and moves it to `to` in `steps` even moves, a frame each; the
+    /// finger stays down (the caller releases it).
+    void slide(Vec2 from, Vec2 to, int steps) {
+        press(from.x, from.y);
+        runFrames(1);
+        for (int i = 1; i <= steps; ++i) {
+            const float k = float(i) / float(steps);
+            moveTo(from.x + (to.x - from.x) * k, from.y + (to.y - from.y) * k);
+            runFrames(1);
+        }
+    }
 
     Vec2 screenPos(ObjectId object) const { return runtime.scene.worldPosition(object); }
     ObjectId find(const std::string& tag) const { return runtime.scene.find(tag); }

@@ -246,12 +246,7 @@ TEST_P(ObjectiveTest, ADragScrollsTheListAndIsNoTap) {
     ObjectId root = h.find("ObjectiveSummary");
     const Vec2 start = scene().position(root);
     const Vec2 row = h.screenPos(rows()[2]);
-    h.press(row.x, row.y);
-    h.runFrames(1);
-    for (int i = 1; i <= 10; ++i) {
-        h.moveTo(row.x, row.y - 10.0f * float(i));
-        h.runFrames(1);
-    }
+    h.slide(row, {row.x, row.y - 100}, 10);
     h.runFrames(10);  // held still: no glide
     h.release(row.x, row.y - 100);
     h.runFrames(2);
@@ -272,12 +267,7 @@ TEST_P(ObjectiveTest, FiveObjectivesScrollUpToTheWorkedLimit) {
     ASSERT_TRUE(swipe);
     // Dragged up as far as the screen allows, then let go past the limit: it springs back to it.
     const float x = W / 2 - 100 * s;
-    h.press(x, H - 10);
-    h.runFrames(1);
-    for (int i = 1; i <= 10; ++i) {
-        h.moveTo(x, H - 10 - (H - 20) * float(i) / 10);
-        h.runFrames(1);
-    }
+    h.slide({x, H - 10}, {x, 10}, 10);
     h.release(x, 10);
     h.runSeconds(0.6);
     const float upper = std::min(H / 2, H / 2 - (listHeight - 340 * s));

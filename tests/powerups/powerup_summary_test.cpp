@@ -169,12 +169,7 @@ TEST_P(PowerUpTest, SixRowsScrollBy170AndThreeDoNotScroll) {
         for (int id = 0; id < n; ++id) h.host.powerups().add(id, 1);
         open();
         const float x = W / 2 - 100 * s;
-        h.press(x, H - 10);
-        h.runFrames(1);
-        for (int i = 1; i <= 10; ++i) {
-            h.moveTo(x, H - 10 - (H - 20) * float(i) / 10);
-            h.runFrames(1);
-        }
+        h.slide({x, H - 10}, {x, 10}, 10);
         h.release(x, 10);
         h.runSeconds(0.6);
         const float total = float(n) * 60 * s + 150 * s;
