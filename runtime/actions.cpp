@@ -36,15 +36,9 @@ float ease(Ease e, float t) {
     return table[int(e)](std::clamp(t, 0.0f, 1.0f));
 }
 
-// A free slot, or a new one; its generation moves on when it is filled.
-inline uint32_t Actions::takeSlot() {
-    if (free_.empty()) [[unlikely]] {
-        slots_.emplace_back();
-        return uint32_t(slots_.size() - 1);
-    }
-    const uint32_t index = free_.back();
-    free_.pop_back();
-    return index;
+[[gnu::noinline]] void Actions::addSlot() {
+    slots_.emplace_back();
+    free_.push_back(uint32_t(slots_.size() - 1));
 }
 
 ActionId Actions::startTween(ObjectId obj, Prop prop, float d1, float d2, double duration, Ease e) {
@@ -65,36 +59,12 @@ ActionId Actions::startTween(ObjectId obj, Prop prop, float d1, float d2, double
     return {index, s.gen};
 }
 
-int64_t Actions::bucketOf(double at) {
-    double b = at * kBucketsPerSecond;
-    if (b < 0) return int64_t(std::floor(b));  // truncation is the floor for the others
-    return b < 1e15 ? int64_t(b) : int64_t(1e15);  // "forever" waits stay in the far heap
-}
-
-inline void Actions::toWheel(int64_t bucket, uint32_t index) {
-    uint32_t& head = wheel_[size_t(bucket) % kWheel];
-    Slot& s = slots_[index];
-    s.next = head;
-    s.linked = true;
-    head = index;
-    ++onWheel_;
-}
-
-inline void Actions::schedule(uint32_t index) {
-    const Slot& s = slots_[index];
-    const double at = s.wait.at;
-    // Earlier buckets were already emptied; the cursor's bucket is looked at again next frame.
-    const int64_t b = std::max(bucketOf(at), cursor_);
-    if (at > dueLimit_ && b - cursor_ < int64_t(kWheel)) [[likely]] return toWheel(b, index);
-    scheduleAside(index);
-}
-
 // Waits beyond the wheel, and those due already that were started while the frame's due waits are
 // being ended (they end in this frame too): kept in heaps, out of the common path.
 [[gnu::noinline]] void Actions::scheduleAside(uint32_t index) {
     const Slot& s = slots_[index];
-    auto& heap = s.wait.at <= dueLimit_ ? late_ : far_;
-    heap.push_back({s.wait.at, s.wait.order, index, s.gen});
+    auto& heap = s.wait.tick <= dueLimit_ ? late_ : far_;
+    heap.push_back({s.wait.tick, s.wait.order, index, s.gen});
     std::push_heap(heap.begin(), heap.end(), std::greater<>());
 }
 
@@ -112,21 +82,12 @@ ActionId Actions::scaleBy(ObjectId obj, float dsx, float dsy, double duration, E
 }
 ActionId Actions::delay(double duration, ObjectId obj) {
     if (obj && !scene_.alive(obj)) return {};
-    // The plain wait's own start: every sleep of every task comes here.
-    const uint32_t index = takeSlot();
-    Slot& s = slots_[index];
-    const uint32_t gen = (s.gen + 1) & Receiver::kGenMask;
-    s.gen = gen ? gen : 1;
-    s.alive = true;
-    s.prop = Prop::Wait;
-    s.linked = false;
-    s.obj = obj;
-    s.duration = std::max(0.0, duration);
-    s.wait.at = now_ + s.duration;
-    s.wait.order = order_++;
-    ++live_;
-    schedule(index);
-    return {index, s.gen};
+    return startWait(duration, obj, nullptr);
+}
+
+void Actions::cancelSleep(ActionId id, Suspension* s) {
+    if (alive(id)) endSleepSlot(id.index);
+    sched_.endSleep(s);
 }
 
 bool Actions::alive(ActionId id) const {
@@ -141,14 +102,16 @@ void Actions::finish(uint32_t index, bool completed) {
     Slot& s = slots_[index];
     const ActionId id{index, s.gen};
     const bool linked = s.linked;  // `s` may move: what is delivered below may start actions
+    if (s.prop == Prop::Wait && s.wait.sleeper) {
+        // A sleep has its task and nobody else; stopped, it can never wake it.
+        Suspension* sleeper = endSleepSlot(index);
+        return completed ? sched_.wake(sleeper) : sched_.strand(sleeper);
+    }
     s.alive = false;
     --live_;
-    // A plain wait started by sleepFor has its waiting task and nobody else.
-    if (!sched_.endDirect(index, completed)) {
-        if (completed) sched_.send(Receiver(id), MsgActionCompleted{});
-        // Whoever still listens (a wait set with other entries) can never hear from it again.
-        sched_.dropReceiver(Receiver(id));
-    }
+    if (completed) sched_.send(Receiver(id), MsgActionCompleted{});
+    // Whoever still listens (a wait set with other entries) can never hear from it again.
+    sched_.dropReceiver(Receiver(id));
     // A stopped wait still linked in its bucket is freed when the wheel passes it.
     if (!linked) free_.push_back(index);
 }
@@ -193,12 +156,13 @@ void Actions::snap(Slot& s) {
 // Orders the frame's due waits by due time, then start order. They come bucket by bucket, each in the
 // order its waits were scheduled: an insertion sort settles the few out of place.
 void Actions::orderDue() {
-    for (size_t i = 1; i < due_.size(); ++i) {
-        if (!(due_[i - 1] > due_[i])) continue;
-        Due d = due_[i];
+    Due* const due = due_.data();
+    for (size_t i = 1, n = due_.size(); i < n; ++i) {
+        if (!(due[i - 1] > due[i])) continue;
+        const Due d = due[i];
         size_t j = i;
-        for (; j > 0 && due_[j - 1] > d; --j) due_[j] = due_[j - 1];
-        due_[j] = d;
+        for (; j > 0 && due[j - 1] > d; --j) due[j] = due[j - 1];
+        due[j] = d;
     }
 }
 
@@ -231,7 +195,7 @@ void Actions::advance(double dt) {
     std::erase_if(tweens_, [&](std::pair<uint32_t, uint32_t> t) { return !slots_[t.first].alive || slots_[t.first].gen != t.second; });
     // Plain waits: only those that fell due cost anything. Bucketing is monotonic in the due time, so
     // every wait due by `limit` sits in a bucket up to `last` (or in the far heap).
-    const double limit = now_ + kEpsilon;
+    const int64_t limit = tickOf(now_ + kEpsilon);
     const int64_t last = bucketOf(limit);
     const int64_t stop = onWheel_ ? std::min(last, cursor_ + int64_t(kWheel) - 1) : cursor_ - 1;
     for (int64_t b = cursor_; b <= stop; ++b) {
@@ -240,13 +204,13 @@ void Actions::advance(double dt) {
         for (uint32_t i = *link; i != kNil;) {
             Slot& s = slots_[i];
             const uint32_t next = s.next;
-            if (s.alive && s.wait.at > limit) {
+            if (s.alive && s.wait.tick > limit) {
                 link = &s.next;
             } else {
                 *link = next;
                 s.linked = false;
                 --onWheel_;
-                if (s.alive) due_.push_back({s.wait.at, s.wait.order, i, s.gen});
+                if (s.alive) due_.push_back({s.wait.tick, s.wait.order, i, s.gen});
                 else free_.push_back(i);  // stopped while it waited
             }
             i = next;
@@ -254,38 +218,42 @@ void Actions::advance(double dt) {
         // The bucket holds its waits newest first.
         std::reverse(due_.begin() + ptrdiff_t(first), due_.end());
     }
-    while (!far_.empty() && far_.front().at <= limit) {
+    while (!far_.empty() && far_.front().tick <= limit) {
         std::pop_heap(far_.begin(), far_.end(), std::greater<>());
         due_.push_back(far_.back());
         far_.pop_back();
     }
     cursor_ = std::max(cursor_, last);
     // Bring the far waits that came within reach onto the wheel.
-    while (!far_.empty() && bucketOf(far_.front().at) - cursor_ < int64_t(kWheel)) {
+    while (!far_.empty() && bucketOf(far_.front().tick) - cursor_ < int64_t(kWheel)) {
         std::pop_heap(far_.begin(), far_.end(), std::greater<>());
         Due d = far_.back();
         far_.pop_back();
         const Slot& s = slots_[d.index];
-        if (s.alive && s.gen == d.gen) toWheel(std::max(bucketOf(d.at), cursor_), d.index);
+        if (s.alive && s.gen == d.gen) toWheel(std::max(bucketOf(d.tick), cursor_), d.index);
     }
     orderDue();
     dueLimit_ = limit;
-    for (size_t i = 0; i < due_.size() || !late_.empty();) {
+    // due_ stays as it is meanwhile: a wait started now goes to the wheel, or to late_ if due already.
+    const Due* const due = due_.data();
+    const size_t count = due_.size();
+    for (size_t i = 0; i < count || !late_.empty();) {
         Due d;
-        if (!late_.empty() && (i == due_.size() || due_[i] > late_.front())) {
+        if (!late_.empty() && (i == count || due[i] > late_.front())) [[unlikely]] {
             std::pop_heap(late_.begin(), late_.end(), std::greater<>());
             d = late_.back();
             late_.pop_back();
         } else {
-            d = due_[i++];
+            d = due[i++];
         }
         // Due waits are scattered over the slots and the waiting frames: ask for those a few ahead.
-        if (i + kAhead < due_.size()) {
-            __builtin_prefetch(&slots_[due_[i + kAhead].index]);
-            sched_.prefetchDirect(due_[i + kAhead].index);
-        }
+        if (i + kAhead < count) __builtin_prefetch(&slots_[due[i + kAhead].index]);
         Slot& s = slots_[d.index];
         if (!s.alive || s.gen != d.gen) continue;
+        if (s.wait.sleeper) [[likely]] {
+            sched_.wake(endSleepSlot(d.index));  // as `finish` would, without the call
+            continue;
+        }
         finish(d.index, !s.obj || scene_.alive(s.obj));
     }
     due_.clear();

@@ -10,6 +10,7 @@ namespace kap {
 
 class Scene;
 class Scheduler;
+struct Suspension;
 
 enum class Ease : uint8_t { Linear, QuadIn, QuadOut, QuadInOut, BackIn, BackOut, BackInOut };
 
@@ -25,6 +26,11 @@ public:
     ActionId scaleBy(ObjectId obj, float dsx, float dsy, double duration, Ease e = Ease::Linear);
     /// A plain wait; with an object, it stops without completing when the object goes.
     ActionId delay(double duration, ObjectId obj = {});
+    /// A task's sleep (see `sleepFor`): a plain wait that wakes `s` and tells nobody else. The caller
+    /// registers `s` with the scheduler.
+    ActionId sleep(double duration, Suspension* s) { return startWait(duration, {}, s); }
+    /// The sleeping task went first: its sleep stops, and leaves the ready queue if it was there.
+    void cancelSleep(ActionId id, Suspension* s);
 
     bool alive(ActionId id) const;
     void stop(ActionId id);  // stops without completing
@@ -50,28 +56,29 @@ private:
         double duration = 0;
         union {
             struct { float d1, d2, applied1, applied2; double elapsed; } tween;
-            struct { double at; uint64_t order; } wait;
+            struct { int64_t tick; uint64_t order; Suspension* sleeper; } wait;  // tick: due time, see `tickOf`
         };
         Slot() : tween{0, 0, 0, 0, 0} {}
     };
     struct Due {
-        double at;
-        int64_t tick;  // `at` in whole nanoseconds: due times equal to the nanosecond are simultaneous
-                       // (sums of frame times differ in their last bits), and start order decides
+        int64_t tick;
         uint64_t order;
         uint32_t index, gen;
-        Due() = default;
-        Due(double at_, uint64_t order_, uint32_t index_, uint32_t gen_)
-            : at(at_), tick(at_ < 9e9 ? int64_t(at_ * 1e9 + 0.5) : INT64_MAX), order(order_), index(index_), gen(gen_) {}
         bool operator>(const Due& o) const { return tick != o.tick ? tick > o.tick : order > o.order; }
     };
+    // Due times in whole nanoseconds: times equal to the nanosecond are simultaneous (sums of frame
+    // times differ in their last bits), and start order decides. "Forever" is the largest.
+    static int64_t tickOf(double at) { return at < 9e9 ? int64_t(at * 1e9 + 0.5) : INT64_MAX; }
+    static int64_t bucketOf(int64_t tick) { return tick >> kBucketShift; }
     ActionId startTween(ObjectId obj, Prop prop, float d1, float d2, double duration, Ease e);
     uint32_t takeSlot();
+    void addSlot();
+    ActionId startWait(double duration, ObjectId obj, Suspension* sleeper);
     void schedule(uint32_t index);
     void scheduleAside(uint32_t index);
     void orderDue();
-    static int64_t bucketOf(double at);
     void finish(uint32_t index, bool completed);
+    Suspension* endSleepSlot(uint32_t index);
     void apply(Slot& s, float f1, float f2);
     void snap(Slot& s);
 
@@ -80,12 +87,12 @@ private:
     std::vector<Slot> slots_;
     std::vector<uint32_t> free_;
     std::vector<std::pair<uint32_t, uint32_t>> tweens_;  // (slot, gen) being interpolated, in start order
-    // Plain waits on a wheel of 1/600 s buckets (about seven seconds ahead; later ones wait in a heap
-    // until they come within reach): a frame looks only at the buckets it passed, and orders only the
-    // waits that fell due, by due time and then start order. A bucket is a list through the waits' own
-    // slots, newest first, so that starting a wait touches no other wait.
-    static constexpr size_t kWheel = 4096;
-    static constexpr double kBucketsPerSecond = 600;
+    // Plain waits on a wheel of 2^19 ns (about 1/1900 s) buckets, about 8.6 s ahead; later ones wait in a
+    // heap until they come within reach. A frame looks only at the buckets it passed, and orders only
+    // the waits that fell due, by due time and then start order. A bucket is a list through the waits'
+    // own slots, newest first, so that starting a wait touches no other wait.
+    static constexpr size_t kWheel = 16384;
+    static constexpr int kBucketShift = 19;
     void toWheel(int64_t bucket, uint32_t index);
     std::vector<uint32_t> wheel_ = std::vector<uint32_t>(kWheel, kNil);  // each bucket's newest wait
     size_t onWheel_ = 0;  // waits in its buckets: with none, a frame looks at none
@@ -93,10 +100,64 @@ private:
     std::vector<Due> due_;      // the waits falling due in the frame being advanced, sorted
     std::vector<Due> late_;     // min-heap of those started meanwhile and due already
     int64_t cursor_ = 0;        // every bucket before it is empty
-    double dueLimit_ = -1;      // while advancing: waits due by then go straight to due_
+    int64_t dueLimit_ = -1;     // while advancing: waits due by then (a tick) go straight to due_
     double now_ = 0;
     uint64_t order_ = 0;
     size_t live_ = 0;
 };
+
+// A free slot (a new one when none is); its generation moves on when it is filled.
+inline uint32_t Actions::takeSlot() {
+    if (free_.empty()) [[unlikely]] addSlot();
+    const uint32_t index = free_.back();
+    free_.pop_back();
+    return index;
+}
+
+inline void Actions::toWheel(int64_t bucket, uint32_t index) {
+    uint32_t& head = wheel_[size_t(bucket) % kWheel];
+    Slot& s = slots_[index];
+    s.next = head;
+    s.linked = true;
+    head = index;
+    ++onWheel_;
+}
+
+inline void Actions::schedule(uint32_t index) {
+    const int64_t tick = slots_[index].wait.tick;
+    // Earlier buckets were already emptied; the cursor's bucket is looked at again next frame.
+    const int64_t b = bucketOf(tick) > cursor_ ? bucketOf(tick) : cursor_;
+    if (tick > dueLimit_ && b - cursor_ < int64_t(kWheel)) [[likely]] return toWheel(b, index);
+    scheduleAside(index);
+}
+
+// A sleep's slot ends; its sleeper is returned. One still linked in its bucket is freed when the wheel
+// passes it.
+inline Suspension* Actions::endSleepSlot(uint32_t index) {
+    Slot& s = slots_[index];
+    s.alive = false;
+    --live_;
+    if (!s.linked) free_.push_back(index);
+    return std::exchange(s.wait.sleeper, nullptr);
+}
+
+// A plain wait's own start, inline: every sleep of every task comes here.
+inline ActionId Actions::startWait(double duration, ObjectId obj, Suspension* sleeper) {
+    const uint32_t index = takeSlot();
+    Slot& s = slots_[index];
+    const uint32_t gen = (s.gen + 1) & Receiver::kGenMask;
+    s.gen = gen ? gen : 1;
+    s.alive = true;
+    s.prop = Prop::Wait;
+    s.linked = false;
+    s.obj = obj;
+    s.duration = duration > 0 ? duration : 0;
+    s.wait.tick = tickOf(now_ + s.duration);
+    s.wait.order = order_++;
+    s.wait.sleeper = sleeper;
+    ++live_;
+    schedule(index);
+    return {index, s.gen};
+}
 
 }  // namespace kap

@@ -100,13 +100,38 @@ inline void removeBody(ObjectId object) {
 
 /// Suspends until an action completes; returns at once when it already has (or never started).
 Scheduler::WaitAwaiter waitForAction(ActionId action);
-/// A plain wait of `seconds` (on `obj` when given: it then ends with the object, and the task with it).
-/// Inline: every sleep of every task comes here.
-inline Scheduler::WaitAwaiter sleepFor(double seconds, ObjectId obj = {}) {
-    Runtime& r = rt();
-    if (obj) return waitForAction(r.actions.delay(seconds, obj));
-    // Nobody else knows this wait: Actions hands its end straight to the waiting task.
-    return r.sched.waitDirect(Receiver(r.actions.delay(seconds)));
+/// Awaitable returned by `sleepFor(seconds)`: the action slot that times the sleep holds it and wakes
+/// the task; nothing else can hear it. It stays where it is built (in the coroutine frame).
+class SleepAwaiter {
+public:
+    SleepAwaiter(Actions& actions, double seconds) : actions_(&actions), seconds_(seconds) { s_.sleep = true; }
+    SleepAwaiter(const SleepAwaiter&) = delete;
+    SleepAwaiter& operator=(const SleepAwaiter&) = delete;
+    ~SleepAwaiter() {
+        if (s_.registered) actions_->cancelSleep(id_, &s_);  // the task ended while it slept
+    }
+    bool await_ready() const noexcept { return false; }
+    template <class P>
+    void await_suspend(std::coroutine_handle<P> h) {
+        s_.handle = h;
+        s_.root = h.promise().root;
+        id_ = actions_->sleep(seconds_, &s_);
+        rt().sched.beginSleep(&s_);
+    }
+    void await_resume() const noexcept {}
+
+private:
+    Actions* actions_;
+    double seconds_;
+    ActionId id_;
+    Suspension s_;
+};
+
+/// A plain wait of `seconds`. Inline: every sleep of every task comes here.
+inline SleepAwaiter sleepFor(double seconds) { return {rt().actions, seconds}; }
+/// A plain wait of `seconds` on `obj`: it ends with the object, and the task with it.
+inline Scheduler::WaitAwaiter sleepFor(double seconds, ObjectId obj) {
+    return waitForAction(rt().actions.delay(seconds, obj));
 }
 
 }  // namespace kap

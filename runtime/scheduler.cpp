@@ -97,7 +97,7 @@ void Scheduler::runReady() {
     if (draining_) return;
     draining_ = true;
     while (readyHead_ < ready_.size()) {
-        WaitRecord* rec = ready_[readyHead_++];
+        Suspension* s = ready_[readyHead_++];
         // Waits ready together lie far apart: ask for a few ahead, and their tasks' roots.
         const size_t left = ready_.size() - readyHead_;
         if (left > 6 && ready_[readyHead_ + 6]) __builtin_prefetch(ready_[readyHead_ + 6]);
@@ -105,11 +105,12 @@ void Scheduler::runReady() {
             __builtin_prefetch(ready_[readyHead_ + 3]->root);
             __builtin_prefetch(ready_[readyHead_ + 3]->handle.address());  // the frame's start, which resuming reads
         }
-        if (!rec) continue;  // its wait went while it was queued
-        TaskRoot* root = rec->root;
-        auto handle = rec->handle;
-        rec->fired = false;  // already off the queue: nothing there to clear
-        unregisterWait(rec);
+        if (!s) continue;  // its wait went while it was queued
+        TaskRoot* root = s->root;
+        auto handle = s->handle;
+        s->fired = false;  // already off the queue: nothing there to clear
+        if (s->sleep) endSleep(s);
+        else unregisterWait(static_cast<WaitRecord*>(s));
         TaskRoot* prev = std::exchange(running_, root);
         handle.resume();
         running_ = prev;
@@ -127,8 +128,13 @@ void Scheduler::reclaim() {
         ++passDepth_;  // one tidying of each list, as in shutdown
         for (uint64_t id : ids) {
             TaskRoot* root = findRoot(id);
-            WaitRecord* rec = root ? root->waiting : nullptr;
-            if (!rec || rec->fired) continue;  // resumed since, or about to: a fired wait resumes anyway
+            Suspension* w = root ? root->waiting : nullptr;
+            if (!w || w->fired) continue;  // resumed since, or about to: a fired wait resumes anyway
+            if (w->sleep) {
+                if (w->stranded) destroyRoot(root);
+                continue;
+            }
+            auto* rec = static_cast<WaitRecord*>(w);
             bool anyLive = false;
             for (uint32_t i = 0; i < rec->count && !anyLive; ++i) anyLive = !rec->detached(i);
             if (!anyLive) destroyRoot(root);
@@ -145,7 +151,7 @@ void WaitRecord::addMore(const WaitEntry& e) {
     ++count;
 }
 
-void Scheduler::registerSet(WaitRecord* rec) {
+void Scheduler::registerWait(WaitRecord* rec) {
     ++registrations_;
     ++waitingCount_;
     rec->registered = true;
@@ -155,11 +161,7 @@ void Scheduler::registerSet(WaitRecord* rec) {
     for (uint32_t i = 0; i < rec->count; ++i) {
         const WaitEntry& e = rec->entry(i);
         rec->setDetached(i, false);  // a wait set awaited again starts afresh
-        if (e.direct()) {
-            cover(directWaits_, e.receiver.index(), nullptr);  // just started by the caller, so live
-            directWaits_[e.receiver.index()] = rec;
-            live = true;
-        } else if (e.receiver.kind() != Receiver::Kind::Global && isAlive_ && !isAlive_(e.receiver)) {
+        if (e.receiver.kind() != Receiver::Kind::Global && isAlive_ && !isAlive_(e.receiver)) {
             rec->setDetached(i, true);  // its receiver is already gone
         } else {
             // A copy: the entry keeps its handler, so the same wait set can be awaited again.
@@ -170,21 +172,18 @@ void Scheduler::registerSet(WaitRecord* rec) {
     if (!live && rec->root) doomed_.push_back(rec->root->id);  // it can never end
 }
 
-void Scheduler::unregisterSet(WaitRecord* rec) {
+void Scheduler::unregisterWait(WaitRecord* rec) {
+    if (!rec->registered) return;
     rec->registered = false;
     --waitingCount_;
-    if (rec->fired) std::replace(ready_.begin() + ptrdiff_t(readyHead_), ready_.end(), rec, static_cast<WaitRecord*>(nullptr));
+    if (rec->fired) unqueue(rec);
     if (rec->root && rec->root->waiting == rec) rec->root->waiting = nullptr;
-    for (uint32_t i = 0; i < rec->count; ++i) {
-        const WaitEntry& e = rec->entry(i);
-        if (rec->detached(i)) continue;
-        if (e.direct()) {
-            uint32_t index = e.receiver.index();
-            if (index < directWaits_.size() && directWaits_[index] == rec) directWaits_[index] = nullptr;
-        } else {
-            removeListener(e.receiver, e.type(), rec);
-        }
-    }
+    for (uint32_t i = 0; i < rec->count; ++i)
+        if (!rec->detached(i)) removeListener(rec->entry(i).receiver, rec->entry(i).type(), rec);
+}
+
+void Scheduler::unqueue(Suspension* s) {
+    std::replace(ready_.begin() + ptrdiff_t(readyHead_), ready_.end(), s, static_cast<Suspension*>(nullptr));
 }
 
 void Scheduler::fire(WaitRecord* rec) {
@@ -193,23 +192,15 @@ void Scheduler::fire(WaitRecord* rec) {
     ready_.push_back(rec);
 }
 
-// The entries of rec on r's list of `type` (or its direct one) can never fire now.
-void Scheduler::detach(WaitRecord* rec, Receiver r, MsgTypeId type, bool direct) {
+// The entries of rec on r's list of `type` can never fire now.
+void Scheduler::detach(WaitRecord* rec, Receiver r, MsgTypeId type) {
     for (uint32_t i = 0; i < rec->count; ++i) {
         const WaitEntry& e = rec->entry(i);
-        if (e.direct() == direct && e.receiver == r && (direct || e.type() == type)) rec->setDetached(i, true);
+        if (e.receiver == r && e.type() == type) rec->setDetached(i, true);
     }
     // A wait that already fired resumes anyway (a completed action drops its receiver right after
     // delivering), so only an unfired one may have become unreachable.
     if (!rec->fired && rec->root) doomed_.push_back(rec->root->id);
-}
-
-// A plain wait that its action ended with its task's wait already fired (resumes anyway), or that it
-// stopped (can never fire).
-void Scheduler::endDirectUnfired(WaitRecord* rec, uint32_t actionIndex, bool completed) {
-    if (completed) return fire(rec);
-    for (uint32_t i = 0; i < rec->count; ++i)
-        if (rec->entry(i).direct() && rec->entry(i).receiver.index() == actionIndex) detach(rec, rec->entry(i).receiver, 0, true);
 }
 
 // Lists ------------------------------------------------------------------------------------------------
@@ -278,7 +269,7 @@ void Scheduler::dropReceiver(Receiver r) {
         if (!list.table) continue;
         auto drop = [&](Listener& l) {
             if (!l.rec) return;
-            detach(l.rec, r, MsgTypeId(type), false);
+            detach(l.rec, r, MsgTypeId(type));
             l.remove();
         };
         drop(list.first());
@@ -441,25 +432,21 @@ std::string Scheduler::checkInvariants() const {
     size_t waiting = 0, live = 0;
     for (const TaskRoot& root : roots_) {
         live += bool(root.handle);
-        const WaitRecord* rec = root.handle ? root.waiting : nullptr;
-        if (!rec) continue;
+        const Suspension* w = root.handle ? root.waiting : nullptr;
+        if (!w) continue;
         ++waiting;
-        if (!rec->registered || rec->root != &root) return "a task's wait is not registered to it";
-        for (uint32_t i = 0; i < rec->count; ++i) {
-            const WaitEntry& e = rec->entry(i);
-            if (rec->detached(i)) continue;
-            uint32_t index = e.receiver.index();
-            if (!e.direct()) --balance[{rec, e.receiver.bits(), e.type()}];
-            else if (!rec->fired && (index >= directWaits_.size() || directWaits_[index] != rec))
-                return "a direct wait missing from its action slot";
-        }
+        if (!w->registered || w->root != &root) return "a task's wait is not registered to it";
+        if (w->sleep) continue;  // held by its action slot alone
+        const auto* rec = static_cast<const WaitRecord*>(w);
+        for (uint32_t i = 0; i < rec->count; ++i)
+            if (!rec->detached(i)) --balance[{rec, rec->entry(i).receiver.bits(), rec->entry(i).type()}];
     }
     for (auto& [key, n] : balance)
         if (n != 0) return "listeners and the live entries of their waits disagree";
     if (live != liveTasks_ || waiting != waitingCount_) return "the task or waiting count is wrong";
     if (readyHead_ != 0) return "the ready queue is being drained";
-    for (const WaitRecord* rec : ready_)
-        if (rec && (!rec->fired || !rec->registered || std::count(ready_.begin(), ready_.end(), rec) != 1))
+    for (const Suspension* s : ready_)
+        if (s && (!s->fired || !s->registered || std::count(ready_.begin(), ready_.end(), s) != 1))
             return "the ready queue holds a wait that is not fired and registered once";
     return {};
 }

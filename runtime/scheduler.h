@@ -1,11 +1,13 @@
 #pragma once
 // Cooperative scheduler: tasks, the waits they suspend on, and the dispatch of messages to them.
 //
-// A task suspends on a wait set (a WaitRecord in its coroutine frame), each entry a (receiver, message
-// type, handler). Registering the wait copies each entry's handler into the listener list of its
-// (receiver, type); there is exactly one such list per pair while it has listeners. A handler that
-// returns true *fires* the record: it joins the ready queue and its task is resumed by `runReady`, once,
-// in firing order. Resuming unregisters the whole wait (removes its listeners) first.
+// A suspended task waits on a Suspension in its coroutine frame: a wait set (WaitRecord) or a plain
+// sleep. A wait set's entries are each a (receiver, message type, handler). Registering the wait copies
+// each entry's handler into the listener list of its (receiver, type); there is exactly one such list
+// per pair while it has listeners. A handler that returns true *fires* the record: it joins the ready
+// queue and its task is resumed by `runReady`, once, in firing order. Resuming unregisters the whole
+// wait (removes its listeners) first. A sleep has no entries: the action slot that times it holds it and
+// fires it through `wake` (see `sleepFor`), so nobody else can hear it.
 //
 // Lists live in a Table per (receiver kind, message type): dense arrays of each list's first listener
 // (what a broadcast walks) and ListMeta (receiver, generation, overflow), and `where`, from receiver
@@ -19,15 +21,15 @@
 // (`checkInvariants` tests them after every frame in debug builds):
 //   - outside a pass no list holds a removed listener, none is pending or dirty, every first is live;
 //   - a live listener's record is registered and has a live entry naming that list; each such entry
-//     of a registered record has its listener (or, when direct, its slot in `directWaits_`);
+//     of a registered record has its listener;
 //   - `where` and each list's ListMeta name each other; `withMore` counts the lists with overflow;
-//   - a record in the ready queue is registered and fired, and is there once.
+//   - a suspended task's root names its registered Suspension, which names the root;
+//   - a Suspension in the ready queue is registered and fired, and is there once.
 // Handlers run through `Handler::Ops::run`, which calls every consecutive listener of the same handler
 // type in one loop with the handler inlined; it stops early when a handler ends its wait or registers.
 //
 // A task whose every entry is detached (its receiver is gone) can never resume: `reclaim` destroys it
-// at the frame's end. A plain wait nobody else hears (`sleepFor` with no object) has no listener:
-// Actions ends it through `endDirect`.
+// at the frame's end.
 #include <cassert>
 #include <cstdint>
 #include <deque>
@@ -81,14 +83,11 @@ public:
     /// Any message of type M ends the wait.
     template <class M>
     static Handler any() { return of(&kOps<M, Any>); }
-    /// A plain wait's completion, handed over by Actions with no delivery (see `endDirect`).
-    static Handler direct() { return of(&kDirect); }
     /// What a listener's handler becomes when it is removed during a pass: a run of its own, skipped.
     static Handler removed() { return of(&kRemoved); }
 
     const Ops* ops() const { return ops_; }
     MsgTypeId type() const { return ops_->type(); }
-    bool isDirect() const { return ops_ == &kDirect; }
 
 private:
     static constexpr size_t kInline = 16;
@@ -103,7 +102,6 @@ private:
     static uint32_t skipRemoved(Listener* ls, uint32_t n, const void*, const uint64_t&, bool&);
     template <class M, class Fn>
     static constexpr Ops kOps = {&run<M, Fn>, &msgTypeId<M>};
-    static constexpr Ops kDirect = {nullptr, nullptr};
     static constexpr Ops kRemoved = {&skipRemoved, nullptr};
 
     const Ops* ops_ = nullptr;
@@ -157,7 +155,6 @@ struct WaitEntry {
     Receiver receiver;
     Handler handler;
     MsgTypeId type() const { return handler.type(); }
-    bool direct() const { return handler.isDirect(); }
 };
 
 /// Builds an entry from a typed handler; a handler returning nothing never ends the wait.
@@ -187,22 +184,28 @@ WaitEntry onAny(Receiver r) {
     return {r, Handler::any<M>()};
 }
 
+/// What a suspended task waits on, as its root and the ready queue know it; lives in the awaiter,
+/// inside the coroutine frame.
+struct Suspension {
+    std::coroutine_handle<> handle;
+    struct TaskRoot* root = nullptr;
+    bool fired = false;
+    bool registered = false;
+    bool sleep = false;     // a plain sleep, held by its action slot; else a WaitRecord
+    bool stranded = false;  // a sleep whose action was stopped: it can never end
+};
+
 struct TaskRoot {
     Task::Handle handle;  // empty while the slot is free
-    struct WaitRecord* waiting = nullptr;
+    Suspension* waiting = nullptr;
     uint64_t id = 0;  // (generation << 32) | slot in the scheduler's root table
 };
 
-/// The state of a suspended task; lives in the awaiter, inside the coroutine frame.
-struct WaitRecord {
+/// A wait set: the entries a task waits on.
+struct WaitRecord : Suspension {
     static constexpr uint32_t kInline = 2;
     struct More { WaitEntry entry; bool detached; };
-    // What every wait's start and end read comes first, with the first entry: one cache line.
-    std::coroutine_handle<> handle;
-    TaskRoot* root = nullptr;
     uint32_t count = 0;
-    bool fired = false;
-    bool registered = false;
     bool skip = false;  // nothing to wait for: the awaiter continues at once
     uint8_t inlineDetached = 0;  // a bit per inline entry whose receiver went: it can never fire
     // Every suspended task carries its record in its frame: a set of more than two entries moves to
@@ -213,7 +216,7 @@ struct WaitRecord {
     };
 
     WaitRecord() : inlineEntries{} {}
-    WaitRecord(WaitRecord&& o) noexcept : count(o.count), skip(o.skip) {
+    WaitRecord(WaitRecord&& o) noexcept : Suspension(), count(o.count), skip(o.skip) {
         if (count > kInline) {
             heap = std::exchange(o.heap, nullptr);
             o.count = 0;
@@ -269,13 +272,6 @@ public:
     void broadcastToObjects(const M& msg) { broadcast(msgTypeId<M>(), &msg); }
     void deliver(Receiver r, MsgTypeId type, const void* msg);
     void broadcast(MsgTypeId type, const void* msg);
-    /// Ends the action slot's direct wait, if any: fired when the action completed, else detached.
-    /// True when there was one: nothing else can listen to that action.
-    bool endDirect(uint32_t actionIndex, bool completed);
-    /// Asks the cache for what `endDirect(actionIndex, ...)` will read.
-    void prefetchDirect(uint32_t actionIndex) const {
-        if (actionIndex < directWaits_.size()) __builtin_prefetch(directWaits_[actionIndex]);
-    }
 
     /// Resumes every task whose wait ended, in the order the waits ended, until none is ready.
     void runReady();
@@ -291,9 +287,30 @@ public:
     // Awaiter plumbing.
     void registerWait(WaitRecord* rec);
     void unregisterWait(WaitRecord* rec);
-    /// A plain wait (one direct entry, as `sleepFor` makes): what it needs is done here, inline, since
-    /// every sleep of every task comes this way; anything else takes the general path.
-    static bool plain(const WaitRecord* rec) { return rec->count == 1 && rec->inlineEntries[0].direct(); }
+    /// A sleep's start, its end (its action completed: the task joins the ready queue) and its
+    /// withdrawal (the task went first). Inline: every sleep of every task comes this way.
+    void beginSleep(Suspension* s) {
+        s->registered = true;
+        s->fired = false;
+        s->stranded = false;
+        ++waitingCount_;
+        if (s->root) s->root->waiting = s;
+    }
+    void wake(Suspension* s) {
+        s->fired = true;
+        ready_.push_back(s);
+    }
+    /// The sleep's action was stopped by someone else: its task is reclaimed at the frame's end.
+    void strand(Suspension* s) {
+        s->stranded = true;
+        if (s->root) doomed_.push_back(s->root->id);
+    }
+    void endSleep(Suspension* s) {
+        if (s->fired) unqueue(s);
+        s->registered = false;
+        --waitingCount_;
+        if (s->root && s->root->waiting == s) s->root->waiting = nullptr;
+    }
 
 private:
     struct ListMeta {
@@ -331,14 +348,12 @@ private:
     void deliverList(ListRef list, const void* msg);
     template <class At>
     void callRun(At at, uint32_t n, const void* msg);
-    void detach(WaitRecord* rec, Receiver r, MsgTypeId type, bool direct);
+    void detach(WaitRecord* rec, Receiver r, MsgTypeId type);
     void endPass();
     void destroyRoot(TaskRoot* root);
     TaskRoot* findRoot(uint64_t taskId) const;
     void fire(WaitRecord* rec);
-    void registerSet(WaitRecord* rec);
-    void unregisterSet(WaitRecord* rec);
-    void endDirectUnfired(WaitRecord* rec, uint32_t actionIndex, bool completed);
+    void unqueue(Suspension* s);
 
     std::function<bool(Receiver)> isAlive_;
     // By receiver kind, then message type; a deque so that a table stays put while one is added.
@@ -346,8 +361,7 @@ private:
     std::deque<std::vector<Listener>> moreLists_;
     std::vector<uint32_t> freeMore_;  // 1 + index of each unused overflow list
     std::vector<std::pair<Table*, uint32_t>> dirty_;  // (table, receiver index), in the order marked
-    std::vector<WaitRecord*> directWaits_;  // by action slot index: the task in a plain wait on it
-    std::vector<WaitRecord*> ready_;  // fired waits, in firing order; those before readyHead_ have run
+    std::vector<Suspension*> ready_;  // fired waits, in firing order; those before readyHead_ have run
     size_t readyHead_ = 0;
     std::vector<uint64_t> doomed_;  // tasks that may have no live entry left: checked by `reclaim`
     int passDepth_ = 0;
@@ -388,55 +402,12 @@ public:
         (a.rec.add(std::forward<E>(entries)), ...);
         return a;
     }
-    /// A wait on a plain wait that nothing else knows of: it is ended by `endDirect`, with no listener.
-    WaitAwaiter waitDirect(Receiver action) {
-        WaitAwaiter a{this};
-        a.rec.add({action, Handler::direct()});
-        return a;
-    }
     WaitAwaiter waitList(std::vector<WaitEntry> entries) {
         WaitAwaiter a{this};
         for (auto& e : entries) a.rec.add(std::move(e));
         return a;
     }
 };
-
-inline void Scheduler::registerWait(WaitRecord* rec) {
-    const uint32_t index = rec->inlineEntries[0].receiver.index();
-    if (!plain(rec) || index >= directWaits_.size()) [[unlikely]] return registerSet(rec);
-    // Just started by the caller, so live.
-    ++registrations_;
-    ++waitingCount_;
-    rec->registered = true;
-    rec->fired = false;
-    rec->inlineDetached = 0;
-    if (rec->root) rec->root->waiting = rec;
-    directWaits_[index] = rec;
-}
-
-inline void Scheduler::unregisterWait(WaitRecord* rec) {
-    if (!rec->registered) return;
-    if (!plain(rec) || rec->fired) [[unlikely]] return unregisterSet(rec);
-    rec->registered = false;
-    --waitingCount_;
-    if (rec->root && rec->root->waiting == rec) rec->root->waiting = nullptr;
-    WaitRecord*& slot = directWaits_[rec->inlineEntries[0].receiver.index()];
-    if (!rec->inlineDetached && slot == rec) slot = nullptr;
-}
-
-inline bool Scheduler::endDirect(uint32_t actionIndex, bool completed) {
-    if (actionIndex >= directWaits_.size()) return false;
-    WaitRecord* rec = directWaits_[actionIndex];
-    if (!rec) return false;
-    directWaits_[actionIndex] = nullptr;
-    if (completed && !rec->fired) [[likely]] {
-        rec->fired = true;
-        ready_.push_back(rec);
-        return true;
-    }
-    endDirectUnfired(rec, actionIndex, completed);
-    return true;
-}
 
 /// Tasks bound to an owner, such as a screen instance: started like independent tasks, and ended
 /// with the owner if they are still suspended then.

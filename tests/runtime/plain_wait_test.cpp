@@ -32,7 +32,7 @@ Task waiter(std::vector<std::string>& trace, std::string name, ActionId action) 
     trace.push_back(name);
 }
 
-TEST_F(PlainWaitTest, StoppedPlainWaitEndsItsTaskCancelledTaskLeavesTheWaitRunning) {
+TEST_F(PlainWaitTest, StoppedSleepEndsItsTaskCancelledTaskEndsItsSleep) {
     ActionId next = nextActionId();
     uint64_t task = sched().spawn(sleeper(trace, "stopped", 1.0));
     ASSERT_TRUE(actions().alive(next));
@@ -47,9 +47,8 @@ TEST_F(PlainWaitTest, StoppedPlainWaitEndsItsTaskCancelledTaskLeavesTheWaitRunni
     next = nextActionId();
     task = sched().spawn(sleeper(trace, "cancelled", 0.5));
     EXPECT_TRUE(sched().cancel(task));
-    EXPECT_TRUE(actions().alive(next));  // the wait itself runs on, with nobody to wake
+    EXPECT_FALSE(actions().alive(next));  // the sleep ends with its task: nobody is left to wake
     h.runSeconds(0.5);
-    EXPECT_FALSE(actions().alive(next));
     EXPECT_TRUE(trace.empty());
     EXPECT_EQ(sched().liveTaskCount(), 0u);
 }
@@ -125,6 +124,53 @@ TEST_F(PlainWaitTest, StoppingWaitsAmongOthersLeavesTheRestOnTimeAndReusesTheirS
         else EXPECT_EQ(endedFrame[i], dueFrame[i]) << "wait " << i;
     }
     EXPECT_EQ(actions().activeCount(), 0u);
+}
+
+TEST_F(PlainWaitTest, SleepingTasksCancelledAsleepOrAlreadyWokenNeverResume) {
+    // Tasks sleep again and again; some are cancelled while asleep, and some by a task that woke in the
+    // same frame after their sleep ended but before they resumed. Every other one wakes on time.
+    constexpr int kTasks = 64;
+    std::vector<uint64_t> ids(kTasks);
+    std::vector<int> due(kTasks, -1), wakes(kTasks, 0), late(kTasks, 0);
+    std::vector<bool> cancelled(kTasks, false);
+    std::vector<int> wakesWhenCancelled(kTasks, 0);
+    uint32_t seed = 11;
+    auto next = [&seed](uint32_t n) { return (seed = seed * 1103515245u + 12345u) / 65536u % n; };
+    auto body = [&](int i) -> Task {
+        for (;;) {
+            const int frames = 1 + int(next(6));
+            due[size_t(i)] = int(rt().frameNumber()) + frames;
+            co_await sleepFor(frames * kDt);
+            ++wakes[size_t(i)];
+            if (int(rt().frameNumber()) != due[size_t(i)]) ++late[size_t(i)];
+            // Now and then cancel another task, which may have woken in this frame too.
+            if (next(4) == 0) {
+                const size_t victim = next(kTasks);
+                if (!cancelled[victim] && sched().cancel(ids[victim])) cancelled[victim] = true, wakesWhenCancelled[victim] = wakes[victim];
+            }
+        }
+    };
+    for (int i = 0; i < kTasks; ++i) ids[size_t(i)] = sched().spawn(body(i));
+    for (int frame = 0; frame < 200; ++frame) {
+        if (frame % 7 == 0) {
+            const size_t victim = next(kTasks);
+            if (!cancelled[victim] && sched().cancel(ids[victim])) cancelled[victim] = true, wakesWhenCancelled[victim] = wakes[victim];
+        }
+        h.runFrames(1);
+    }
+    size_t left = 0;
+    for (size_t i = 0; i < size_t(kTasks); ++i) {
+        EXPECT_EQ(late[i], 0) << "task " << i;
+        if (cancelled[i]) {
+            EXPECT_EQ(wakes[i], wakesWhenCancelled[i]) << "cancelled task " << i << " resumed";
+        }
+        left += !cancelled[i];
+    }
+    EXPECT_GT(left, 0u);
+    EXPECT_LT(left, size_t(kTasks));
+    EXPECT_EQ(sched().liveTaskCount(), left);
+    EXPECT_EQ(sched().waitingCount(), left);
+    EXPECT_EQ(actions().activeCount(), left);
 }
 
 }  // namespace
