@@ -38,6 +38,7 @@ float ease(Ease e, float t) {
 
 [[gnu::noinline]] void Actions::addSlot() {
     slots_.emplace_back();
+    next_.push_back(kNil);
     free_.push_back(uint32_t(slots_.size() - 1));
 }
 
@@ -203,9 +204,9 @@ void Actions::advance(double dt) {
         const size_t first = due_.size();
         for (uint32_t i = *link; i != kNil;) {
             Slot& s = slots_[i];
-            const uint32_t next = s.next;
+            const uint32_t next = next_[i];
             if (s.alive && s.wait.tick > limit) {
-                link = &s.next;
+                link = &next_[i];
             } else {
                 *link = next;
                 s.linked = false;

@@ -43,15 +43,13 @@ public:
 private:
     enum class Prop : uint8_t { Move, Alpha, Scale, Wait };
     static constexpr uint32_t kNil = ~0u;
-    // One slot per action. A tween uses the deltas; a plain wait is instead a link of its wheel bucket,
-    // so that ending it reads this one record.
+    // One slot per action. A tween uses the deltas; a plain wait its due time and whom it wakes.
     struct Slot {
         uint32_t gen = 0;
         bool alive = false;
         Prop prop = Prop::Wait;
         Ease ease = Ease::Linear;
-        bool linked = false;   // plain waits: in a wheel bucket; a stopped one stays there until it is passed
-        uint32_t next = kNil;  // the next of the bucket
+        bool linked = false;  // plain waits: in a wheel bucket; a stopped one stays there until it is passed
         ObjectId obj;
         double duration = 0;
         union {
@@ -87,14 +85,16 @@ private:
     std::vector<Slot> slots_;
     std::vector<uint32_t> free_;
     std::vector<std::pair<uint32_t, uint32_t>> tweens_;  // (slot, gen) being interpolated, in start order
-    // Plain waits on a wheel of 2^19 ns (about 1/1900 s) buckets, about 8.6 s ahead; later ones wait in a
+    // Plain waits on a wheel of 2^20 ns (about 1/950 s) buckets, about 8.6 s ahead; later ones wait in a
     // heap until they come within reach. A frame looks only at the buckets it passed, and orders only
-    // the waits that fell due, by due time and then start order. A bucket is a list through the waits'
-    // own slots, newest first, so that starting a wait touches no other wait.
-    static constexpr size_t kWheel = 16384;
-    static constexpr int kBucketShift = 19;
+    // the waits that fell due, by due time and then start order. A bucket is a list, newest first,
+    // through `next_` (by slot index), so that starting a wait touches no other wait, and a frame
+    // following a list reads only that small array: the slots it reads on the way are not on the path.
+    static constexpr size_t kWheel = 8192;
+    static constexpr int kBucketShift = 20;
     void toWheel(int64_t bucket, uint32_t index);
     std::vector<uint32_t> wheel_ = std::vector<uint32_t>(kWheel, kNil);  // each bucket's newest wait
+    std::vector<uint32_t> next_;  // by slot: the next wait of its bucket
     size_t onWheel_ = 0;  // waits in its buckets: with none, a frame looks at none
     std::vector<Due> far_;      // min-heap by due time of waits beyond the wheel
     std::vector<Due> due_;      // the waits falling due in the frame being advanced, sorted
@@ -116,9 +116,8 @@ inline uint32_t Actions::takeSlot() {
 
 inline void Actions::toWheel(int64_t bucket, uint32_t index) {
     uint32_t& head = wheel_[size_t(bucket) % kWheel];
-    Slot& s = slots_[index];
-    s.next = head;
-    s.linked = true;
+    next_[index] = head;
+    slots_[index].linked = true;
     head = index;
     ++onWheel_;
 }
