@@ -88,7 +88,7 @@ ActionId Actions::delay(double duration, ObjectId obj) {
 
 void Actions::cancelSleep(ActionId id, Suspension* s) {
     if (alive(id)) endSleepSlot(id.index);
-    sched_.endSleep(s);
+    sched_.release(s);
 }
 
 bool Actions::alive(ActionId id) const {

@@ -116,7 +116,7 @@ public:
         s_.handle = h;
         s_.root = h.promise().root;
         id_ = actions_->sleep(seconds_, &s_);
-        rt().sched.beginSleep(&s_);
+        rt().sched.hold(&s_);
     }
     void await_resume() const noexcept {}
 

@@ -109,7 +109,7 @@ void Scheduler::runReady() {
         TaskRoot* root = s->root;
         auto handle = s->handle;
         s->fired = false;  // already off the queue: nothing there to clear
-        if (s->sleep) endSleep(s);
+        if (s->sleep) release(s);
         else unregisterWait(static_cast<WaitRecord*>(s));
         TaskRoot* prev = std::exchange(running_, root);
         handle.resume();
@@ -130,14 +130,11 @@ void Scheduler::reclaim() {
             TaskRoot* root = findRoot(id);
             Suspension* w = root ? root->waiting : nullptr;
             if (!w || w->fired) continue;  // resumed since, or about to: a fired wait resumes anyway
-            if (w->sleep) {
-                if (w->stranded) destroyRoot(root);
-                continue;
-            }
-            auto* rec = static_cast<WaitRecord*>(w);
-            bool anyLive = false;
-            for (uint32_t i = 0; i < rec->count && !anyLive; ++i) anyLive = !rec->detached(i);
-            if (!anyLive) destroyRoot(root);
+            // A sleep can end until its action is stopped; a wait set while an entry of it is live.
+            const auto* rec = w->sleep ? nullptr : static_cast<const WaitRecord*>(w);
+            bool canEnd = !rec && !w->stranded;
+            for (uint32_t i = 0; rec && i < rec->count && !canEnd; ++i) canEnd = !rec->detached(i);
+            if (!canEnd) destroyRoot(root);
         }
         endPass();
     }
@@ -153,10 +150,7 @@ void WaitRecord::addMore(const WaitEntry& e) {
 
 void Scheduler::registerWait(WaitRecord* rec) {
     ++registrations_;
-    ++waitingCount_;
-    rec->registered = true;
-    rec->fired = false;
-    if (rec->root) rec->root->waiting = rec;
+    hold(rec);
     bool live = false;
     for (uint32_t i = 0; i < rec->count; ++i) {
         const WaitEntry& e = rec->entry(i);
@@ -174,10 +168,7 @@ void Scheduler::registerWait(WaitRecord* rec) {
 
 void Scheduler::unregisterWait(WaitRecord* rec) {
     if (!rec->registered) return;
-    rec->registered = false;
-    --waitingCount_;
-    if (rec->fired) unqueue(rec);
-    if (rec->root && rec->root->waiting == rec) rec->root->waiting = nullptr;
+    release(rec);
     for (uint32_t i = 0; i < rec->count; ++i)
         if (!rec->detached(i)) removeListener(rec->entry(i).receiver, rec->entry(i).type(), rec);
 }

@@ -287,29 +287,29 @@ public:
     // Awaiter plumbing.
     void registerWait(WaitRecord* rec);
     void unregisterWait(WaitRecord* rec);
-    /// A sleep's start, its end (its action completed: the task joins the ready queue) and its
-    /// withdrawal (the task went first). Inline: every sleep of every task comes this way.
-    void beginSleep(Suspension* s) {
+    /// What the start and the end of every wait do, whatever it waits on; a sleep, which has nothing
+    /// more, calls them itself (inline: every sleep of every task comes this way).
+    void hold(Suspension* s) {
         s->registered = true;
-        s->fired = false;
-        s->stranded = false;
+        s->fired = s->stranded = false;
         ++waitingCount_;
         if (s->root) s->root->waiting = s;
     }
-    void wake(Suspension* s) {
-        s->fired = true;
-        ready_.push_back(s);
-    }
-    /// The sleep's action was stopped by someone else: its task is reclaimed at the frame's end.
-    void strand(Suspension* s) {
-        s->stranded = true;
-        if (s->root) doomed_.push_back(s->root->id);
-    }
-    void endSleep(Suspension* s) {
+    void release(Suspension* s) {
         if (s->fired) unqueue(s);
         s->registered = false;
         --waitingCount_;
         if (s->root && s->root->waiting == s) s->root->waiting = nullptr;
+    }
+    /// A sleep's action completed: its task joins the ready queue.
+    void wake(Suspension* s) {
+        s->fired = true;
+        ready_.push_back(s);
+    }
+    /// A sleep's action was stopped by someone else: its task is reclaimed at the frame's end.
+    void strand(Suspension* s) {
+        s->stranded = true;
+        if (s->root) doomed_.push_back(s->root->id);
     }
 
 private:
