@@ -205,7 +205,7 @@ struct TaskRoot {
 struct WaitRecord : Suspension {
     static constexpr uint32_t kInline = 2;
     struct More { WaitEntry entry; bool detached; };
-    uint32_t count = 0;
+    uint16_t count = 0;  // with the next two, in the Suspension's tail: the entries start at 24 bytes
     bool skip = false;  // nothing to wait for: the awaiter continues at once
     uint8_t inlineDetached = 0;  // a bit per inline entry whose receiver went: it can never fire
     // Every suspended task carries its record in its frame: a set of more than two entries moves to
@@ -241,6 +241,7 @@ struct WaitRecord : Suspension {
     }
     void addMore(const WaitEntry& e);
 };
+static_assert(sizeof(WaitRecord) <= 88, "every task suspended on a wait set carries its record in its frame");
 
 class Scheduler {
 public:
