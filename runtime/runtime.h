@@ -104,31 +104,31 @@ Scheduler::WaitAwaiter waitForAction(ActionId action);
 /// the task; nothing else can hear it. It stays where it is built (in the coroutine frame).
 class SleepAwaiter {
 public:
-    SleepAwaiter(Actions& actions, double seconds) : actions_(&actions), seconds_(seconds) { s_.sleep = true; }
+    SleepAwaiter(Runtime& runtime, double seconds) : runtime_(&runtime), seconds_(seconds) { s_.sleep = true; }
     SleepAwaiter(const SleepAwaiter&) = delete;
     SleepAwaiter& operator=(const SleepAwaiter&) = delete;
     ~SleepAwaiter() {
-        if (s_.registered) actions_->cancelSleep(id_, &s_);  // the task ended while it slept
+        if (s_.registered) runtime_->actions.cancelSleep(id_, &s_);  // the task ended while it slept
     }
     bool await_ready() const noexcept { return false; }
     template <class P>
     void await_suspend(std::coroutine_handle<P> h) {
         s_.handle = h;
         s_.root = h.promise().root;
-        id_ = actions_->sleep(seconds_, &s_);
-        rt().sched.hold(&s_);
+        id_ = runtime_->actions.sleep(seconds_, &s_);
+        runtime_->sched.hold(&s_);
     }
     void await_resume() const noexcept {}
 
 private:
-    Actions* actions_;
+    Runtime* runtime_;
     double seconds_;
     ActionId id_;
     Suspension s_;
 };
 
 /// A plain wait of `seconds`. Inline: every sleep of every task comes here.
-inline SleepAwaiter sleepFor(double seconds) { return {rt().actions, seconds}; }
+inline SleepAwaiter sleepFor(double seconds) { return {rt(), seconds}; }
 /// A plain wait of `seconds` on `obj`: it ends with the object, and the task with it.
 inline Scheduler::WaitAwaiter sleepFor(double seconds, ObjectId obj) {
     return waitForAction(rt().actions.delay(seconds, obj));
