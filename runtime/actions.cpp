@@ -86,9 +86,8 @@ ActionId Actions::delay(double duration, ObjectId obj) {
     return startWait(duration, obj, nullptr);
 }
 
-void Actions::cancelSleep(ActionId id, Suspension* s) {
+void Actions::cancelSleep(ActionId id) {
     if (alive(id)) endSleepSlot(id.index);
-    sched_.release(s);
 }
 
 bool Actions::alive(ActionId id) const {
@@ -101,13 +100,13 @@ void Actions::stop(ActionId id) {
 
 void Actions::finish(uint32_t index, bool completed) {
     Slot& s = slots_[index];
-    const ActionId id{index, s.gen};
-    const bool linked = s.linked;  // `s` may move: what is delivered below may start actions
     if (s.prop == Prop::Wait && s.wait.sleeper) {
         // A sleep has its task and nobody else; stopped, it can never wake it.
         Suspension* sleeper = endSleepSlot(index);
         return completed ? sched_.wake(sleeper) : sched_.strand(sleeper);
     }
+    const ActionId id{index, s.gen};
+    const bool linked = s.linked;  // `s` may move: what is delivered below may start actions
     s.alive = false;
     --live_;
     if (completed) sched_.send(Receiver(id), MsgActionCompleted{});

@@ -27,10 +27,10 @@ public:
     /// A plain wait; with an object, it stops without completing when the object goes.
     ActionId delay(double duration, ObjectId obj = {});
     /// A task's sleep (see `sleepFor`): a plain wait that wakes `s` and tells nobody else. The caller
-    /// registers `s` with the scheduler.
+    /// holds and releases `s` with the scheduler.
     ActionId sleep(double duration, Suspension* s) { return startWait(duration, {}, s); }
-    /// The sleeping task went first: its sleep stops, and leaves the ready queue if it was there.
-    void cancelSleep(ActionId id, Suspension* s);
+    /// The sleeping task went first: its sleep stops without waking or stranding anyone.
+    void cancelSleep(ActionId id);
 
     bool alive(ActionId id) const;
     void stop(ActionId id);  // stops without completing

@@ -108,7 +108,10 @@ public:
     SleepAwaiter(const SleepAwaiter&) = delete;
     SleepAwaiter& operator=(const SleepAwaiter&) = delete;
     ~SleepAwaiter() {
-        if (s_.registered) runtime_->actions.cancelSleep(id_, &s_);  // the task ended while it slept
+        if (!s_.registered) return;
+        // The task ended while it slept (or before it resumed, once woken).
+        runtime_->actions.cancelSleep(id_);
+        runtime_->sched.release(&s_);
     }
     bool await_ready() const noexcept { return false; }
     template <class P>

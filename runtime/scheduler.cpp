@@ -178,9 +178,7 @@ void Scheduler::unqueue(Suspension* s) {
 }
 
 void Scheduler::fire(WaitRecord* rec) {
-    if (rec->fired) return;
-    rec->fired = true;
-    ready_.push_back(rec);
+    if (!rec->fired) wake(rec);
 }
 
 // The entries of rec on r's list of `type` can never fire now.

@@ -302,7 +302,7 @@ public:
         --waitingCount_;
         if (s->root && s->root->waiting == s) s->root->waiting = nullptr;
     }
-    /// A sleep's action completed: its task joins the ready queue.
+    /// The wait ended (a sleep's action completed): its task joins the ready queue.
     void wake(Suspension* s) {
         s->fired = true;
         ready_.push_back(s);
