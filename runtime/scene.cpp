@@ -509,6 +509,15 @@ ZoneId Scene::zoneAt(float x, float y) const {
     return best ? ZoneId{bestIndex, best->gen} : ZoneId{};
 }
 
+std::vector<ZoneId> Scene::enabledZones() const {
+    std::vector<ZoneId> out;
+    for (uint32_t i = 0; i < zones_.size(); ++i) {
+        const Zone& z = zones_[i];
+        if (z.gen && z.enabled && get(z.owner)) out.push_back({i, z.gen});
+    }
+    return out;
+}
+
 std::vector<DrawItem> Scene::drawList() const {
     struct Keyed {
         DrawItem item;

@@ -161,6 +161,9 @@ public:
     Rect zoneRect(ZoneId z) const;
     /// The enabled zone under a point that is frontmost: lowest priority, then the latest created.
     ZoneId zoneAt(float x, float y) const;
+    /// Every enabled zone of a live object, in slot order: what tests and tools look through for the
+    /// places a player can tap.
+    std::vector<ZoneId> enabledZones() const;
 
     /// Visible graphics of live objects in draw order: layer back to front, higher priority first, then creation.
     std::vector<DrawItem> drawList() const;

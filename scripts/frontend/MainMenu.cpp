@@ -21,10 +21,7 @@ private:
     // A navigating button: close the menu first, then ask for the next one.
     void navButton(art::Frame frame, ObjectId parent, Vec2 at, int priority, const char* menu) {
         auto b = Button::create(frame, {.priority = priority, .parent = parent, .at = at, .scale = s});
-        b->onTouchUp = [self = self<MainMenu>(), menu]() -> Task {
-            co_await self->hide();
-            self->host.loadMenu(menu);
-        };
+        b->onTouchUp = wayOut([this, menu] { host.loadMenu(menu); });
     }
 };
 

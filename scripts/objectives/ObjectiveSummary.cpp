@@ -6,7 +6,6 @@
 
 #include "scripts/objectives/ObjectiveEntry.h"
 #include "scripts/ui/ListScreen.h"
-#include "scripts/widgets/HelpScreen.h"
 
 namespace kap {
 namespace {
@@ -22,7 +21,9 @@ public:
     explicit ObjectiveSummary(const Args& a) : ListScreen("ObjectiveSummary"), venueId_(int(a.number(0))), inGame_(a.number(1) == 1) {}
 
     Task show() override;
-    Task hide() override;
+    Task hide() override { return close(true); }
+    /// Slides the list out, or (on to the power-up summary) takes it away at once.
+    Task close(bool animate) override;
 
 private:
     struct Row {
@@ -41,7 +42,6 @@ private:
     int venueId_;
     bool inGame_;
     float listHeight_ = 0;
-    bool playBall_ = false, powerUps_ = false;
     std::vector<Row> rows_;
 };
 
@@ -103,19 +103,18 @@ void ObjectiveSummary::build() {
         if (auto summary = screen.lock()) summary->showDetails(at);
     };
 
-    addCloseButton()->onTouchUp = [self = self<ObjectiveSummary>()]() -> Task {
-        self->playBall_ = false;
-        co_await self->hide();
-    };
+    addCloseButton()->onTouchUp = wayOut([this] {
+        if (!inGame_) host.clearMissions();
+    });
     if (!inGame_) {
         host.refreshPowerupList();
         // Only the power-ups the summary will list count: one earned in play alone leads to no list.
         int listed = 0;
         for (const StoreItem& item : host.getPlayerItems(int(ItemCategory::POWERUP), false)) listed += item.id_ >= 0;
-        addContinueButton(listed > 0 ? "Continue" : "Play Ball")->onTouchUp = [self = self<ObjectiveSummary>(), listed]() -> Task {
-            (listed > 0 ? self->powerUps_ : self->playBall_) = true;
-            co_await self->hide();
-        };
+        ButtonPtr next = addContinueButton(listed > 0 ? "Continue" : "Play Ball");
+        // On to the power-up summary, which comes in over this list as it goes.
+        if (listed > 0) next->onTouchUp = wayOut([this] { host.showPowerUpSummary({}); }, false);
+        else next->onTouchUp = wayOut([this] { startPlay(PlayStart::NewRound); });
     }
     addGradient();
 }
@@ -133,32 +132,13 @@ void ObjectiveSummary::showDetails(Vec2 at) {
     }
 }
 
-Task ObjectiveSummary::hide() {
-    if (!rootAlive() || !beginClosing()) co_return;
-    auto keep = self<ObjectiveSummary>();
+Task ObjectiveSummary::close(bool animate) {
+    if (!rootAlive()) co_return;
     if (listHeight_ > 0) destroySwipeList();
-    if (powerUps_) {
-        host.showPowerUpSummary({});
-    } else if (playBall_) {
-        co_await slideOut();
-        // The first-play help comes first while the tutorial option is on or until it has been seen.
-        if (host.isTutorialOn() || !host.tutorialComplete("main_01")) {
-            auto help = HelpScreen::load();
-            help->show("main_01");
-            help->onClose = []() -> Task {
-                game().setTutorialComplete("main_01");
-                game().startKapwinDada();
-                co_return;
-            };
-        } else {
-            host.startKapwinDada();
-        }
-    } else {
-        co_await slideOut();
-        if (!inGame_) host.clearMissions();
-    }
+    if (animate) co_await slideOut();
     destroyAll();
 }
+
 
 }  // namespace
 

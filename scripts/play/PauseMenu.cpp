@@ -49,12 +49,7 @@ void PauseMenu::addTabs(ObjectId column) {
         // Each tab draws in front of the one above it.
         auto b = sideTab(column, {tab.tag, text(tab.labelKey), tab.icon, kBase - 2 - k, u(-132) + k * u(53), tab.iconOffsetInPixels}, s);
         switch (k) {
-            case 0:
-                b->onTouchUp = [self = self<PauseMenu>()]() -> Task {
-                    co_await self->hide();
-                    self->host.resumeGame();
-                };
-                break;
+            case 0: b->onTouchUp = wayOut([this] { host.resumeGame(); }); break;
             case 1: b->onTap([] { game().showQuitGamePrompt({std::string(), true, true}); }); break;
             case 2: b->onTap([] { game().showObjectiveSummary({true}); }); break;
             case 3: b->onTap([] { game().showPowerUpSummary({true}); }); break;
@@ -103,13 +98,12 @@ Task PauseMenu::show() {
 
 Task PauseMenu::hide() {
     auto& scene = runtime.scene;
-    if (ObjectId root = scene.find("PauseMenu")) {
+    if (scene.alive(root_)) {
         runtime.sound().play(art::sound::woosh1);
-        runtime.actions.moveBy(root, W - scene.position(root).x, 0, 0.5, Ease::QuadIn);
-        const ObjectId faded = scene.find("FadedBG_pause");
-        co_await waitForAction(runtime.actions.alphaBy(faded, -1, 0.5, Ease::QuadIn));
-        scene.destroy(root);
-        scene.destroy(faded);
+        runtime.actions.moveBy(root_, W - scene.position(root_).x, 0, 0.5, Ease::QuadIn);
+        co_await waitForAction(runtime.actions.alphaBy(faded_, -1, 0.5, Ease::QuadIn));
+        scene.destroy(root_);
+        scene.destroy(faded_);
     }
     host.killStoreRoutine();
 }

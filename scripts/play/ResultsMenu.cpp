@@ -39,8 +39,7 @@ public:
     }
 
     Task show() override;
-    Task hide() override { return leaveFor("venue_select"); }
-    Task leaveFor(const std::string& menuToLoad);
+    Task hide() override;
 
 private:
     void addTabs(ObjectId column);
@@ -50,6 +49,7 @@ private:
     bool challenges_;
     double gold_, platinum_, roundGold_, roundPlatinum_;
     CurrencyRow row_;
+    ObjectId root_;
 };
 
 void ResultsMenu::addTabs(ObjectId column) {
@@ -70,7 +70,8 @@ void ResultsMenu::addTabs(ObjectId column) {
     for (int k = 0; k < count; ++k) {
         const Tab& tab = tabs[k];
         auto b = sideTab(column, {tab.tag, text(tab.labelKey), tab.icon, tab.priority, top + k * gap, k == 0 || k == 5}, s);
-        auto self = this->self<ResultsMenu>();
+        // Leaving play ends the round's session: one quitGame, whichever tab is tapped first.
+        auto quitTo = [this](const char* menu) { return wayOut([this, menu] { host.quitGame(menu); }); };
         switch (k) {
             case 0:
                 b->onTap([] {
@@ -80,9 +81,9 @@ void ResultsMenu::addTabs(ObjectId column) {
                 });
                 break;
             case 1: b->onTap([] { game().showObjectiveSummary({true}); }); break;
-            case 2: b->onTouchUp = [self]() -> Task { co_await self->leaveFor("venue_select"); }; break;
-            case 3: b->onTouchUp = [self]() -> Task { co_await self->leaveFor("main_menu"); }; break;
-            case 4: b->onTouchUp = [self]() -> Task { co_await self->leaveFor("shop_menu"); }; break;
+            case 2: b->onTouchUp = quitTo("venue_select"); break;
+            case 3: b->onTouchUp = quitTo("main_menu"); break;
+            case 4: b->onTouchUp = quitTo("shop_menu"); break;
             case 5: b->onTap([] { game().startChallenge(); }); break;
         }
     }
@@ -119,7 +120,7 @@ Task ResultsMenu::countPlatinum(GraphicId value) {
 Task ResultsMenu::show() {
     auto& scene = runtime.scene;
     auto& actions = runtime.actions;
-    const ObjectId root = scene.create("GameOverMenu");
+    const ObjectId root = root_ = scene.create("GameOverMenu");
     const AtlasFrame* frame = runtime.assets.frame(menu::box_large.sheet, menu::box_large.name);
     const float boxH = frame ? float(frame->frameH) : 0;
     const ObjectId box = scene.create("bgObj", root);
@@ -181,14 +182,12 @@ Task ResultsMenu::show() {
     co_await waitForAction(actions.moveBy(column, u(-120), 0, 0.5, Ease::QuadInOut));
 }
 
-Task ResultsMenu::leaveFor(const std::string& menuToLoad) {
+Task ResultsMenu::hide() {
     auto& scene = runtime.scene;
-    const ObjectId root = scene.find("GameOverMenu");
-    if (!root) co_return;
+    if (!scene.alive(root_)) co_return;
     runtime.sound().play(art::sound::woosh1);
-    co_await waitForAction(runtime.actions.moveBy(root, W - scene.position(root).x, 0, 0.5, Ease::QuadIn));
-    scene.destroy(root);
-    host.quitGame(menuToLoad.empty() ? "venue_select" : menuToLoad);
+    co_await waitForAction(runtime.actions.moveBy(root_, W - scene.position(root_).x, 0, 0.5, Ease::QuadIn));
+    scene.destroy(root_);
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 
 #include "scripts/powerups/PowerUpItem.h"
 #include "scripts/ui/ListScreen.h"
-#include "scripts/widgets/HelpScreen.h"
 
 namespace kap {
 namespace {
@@ -33,10 +32,10 @@ private:
     }
     void build();
     Scheduler::WaitAwaiter slideInListening();
-    Task start();
+    /// The way out: with `playBall` the round (or the restart) starts, after the first-play help when due.
+    Way leaveTo(bool playBall);
 
     bool inGame_, restartLevel_;
-    bool playBall_ = false;
     float totalListHeight_ = 0;
     std::vector<PowerUpItemPtr> rows_;
 };
@@ -64,17 +63,9 @@ void PowerUpSummary::build() {
 
     // Before a restart there is no way back: only "Play Ball" leads on.
     if (!restartLevel_) {
-        addCloseButton()->onTouchUp = [self = self<PowerUpSummary>()]() -> Task {
-            self->playBall_ = false;
-            co_await self->hide();
-        };
+        addCloseButton()->onTouchUp = wayOut(leaveTo(false));
     }
-    if (!inGame_) {
-        addContinueButton("Play Ball")->onTouchUp = [self = self<PowerUpSummary>()]() -> Task {
-            self->playBall_ = true;
-            co_await self->hide();
-        };
-    }
+    if (!inGame_) addContinueButton("Play Ball")->onTouchUp = wayOut(leaveTo(true));
     addGradient();
 }
 
@@ -99,38 +90,20 @@ void PowerUpSummary::updateToggle(int itemId) {
         if (row->data.id_ != itemId && row->data.rareItems_ > 0) row->updateToggle(false);
 }
 
-Task PowerUpSummary::start() {
-    if (restartLevel_) host.restartGame();
-    else host.startKapwinDada();
-    co_return;
+Screen::Way PowerUpSummary::leaveTo(bool playBall) {
+    return [this, playBall] {
+        if (playBall) startPlay(restartLevel_ ? PlayStart::Restart : PlayStart::NewRound);
+        host.killCoroutine(kRoutine);
+    };
 }
 
 Task PowerUpSummary::hide() {
-    if (!beginClosing()) co_return;
-    auto keep = self<PowerUpSummary>();
-    if (rootAlive()) {
-        co_await slideOut();
-        destroyAll();
-        if (playBall_) {
-            // The first-play help comes first while the tutorial option is on or until it has been seen;
-            // the round starts when it is closed.
-            if (host.isTutorialOn() || !host.tutorialComplete("main_01")) {
-                auto help = HelpScreen::load();
-                help->show("main_01");
-                help->onClose = [restart = restartLevel_]() -> Task {
-                    game().setTutorialComplete("main_01");
-                    if (restart) game().restartGame();
-                    else game().startKapwinDada();
-                    co_return;
-                };
-            } else {
-                co_await start();
-            }
-        }
-    } else {
+    if (!rootAlive()) {
         runtime.console.print("Where'd the power-up summary go?");
+        co_return;
     }
-    host.killCoroutine(kRoutine);
+    co_await slideOut();
+    destroyAll();
 }
 
 }  // namespace

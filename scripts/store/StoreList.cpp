@@ -41,6 +41,11 @@ Task StoreList::hide() {
         co_return;
     }
     co_await waitForAction(r.actions.moveBy(root, float(r.width()) - scene.position(root).x, 0, 0.3, Ease::QuadIn));
+    destroy();
+}
+
+void StoreList::destroy() {
+    auto& scene = rt().scene;
     scene.destroy(root);
     if (swipe) scene.destroy(swipe->obj);
     cards.clear();

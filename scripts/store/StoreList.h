@@ -21,6 +21,8 @@ public:
     static Task show(std::shared_ptr<StoreList>& into, int category, float xOffset, float yOffset, float cardScale);
     /// Slides the list out and destroys it, swipe list and all.
     Task hide();
+    /// Destroys the list at once, swipe list and all.
+    void destroy();
     /// Every card numbered up to `itemId` loses its lock, with the fade.
     void unlockItem(int itemId);
     /// Every card to not equipped.

@@ -76,7 +76,6 @@ private:
     std::vector<Tab> tabList_;
     size_t lastActive_ = 0;
     bool changingTab_ = false;
-    bool leaving_ = false;
     float cardScale_ = 1;
     Vec2 listOffset_;
 };
@@ -121,7 +120,7 @@ void StoreMenu::addTabs() {
 
 Task StoreMenu::openTab(size_t index) {
     // No new list once the store is leaving: it would outlive the store.
-    if (leaving_ || changingTab_ || index >= tabList_.size() || tabList_[index].active) co_return;
+    if (leaving() || changingTab_ || index >= tabList_.size() || tabList_[index].active) co_return;
     auto& scene = rt().scene;
     Tab& last = tabList_[lastActive_];
     scene.setPosition(last.button, last.rest);
@@ -130,11 +129,11 @@ Task StoreMenu::openTab(size_t index) {
     Tab& tab = tabList_[index];
     scene.setPosition(tab.button, {tab.rest.x, tab.rest.y + u(10)});
     tab.active = true;
-    changingTab_ = true;
+    // Held by this task: a change cut off by the store's leaving (its list destroyed under it) clears it.
+    HeldFlag changing(changingTab_);
     const int category = tab.category;
     if (list_) co_await list_->hide();
     co_await StoreList::show(list_, category, listOffset_.x, listOffset_.y, cardScale_);
-    changingTab_ = false;
 }
 
 void StoreMenu::chooseCharacter(int character) {
@@ -173,7 +172,10 @@ Task StoreMenu::show() {
     auto home = Button::create(art::sprite_menu::btn_home_small,
                                {.layer = Layer::HUD, .priority = 40, .parent = static_, .at = {-W / 2 + u(23), -H / 2 + u(23)}, .scale = s});
     scene.setTag(home->gameobject, "homeButton");
-    home->onTouchUp = [self = self<StoreMenu>()]() -> Task { co_await self->hide(); };
+    home->onTouchUp = wayOut([this] {
+        host.killStoreRoutine();
+        host.loadMenu("main_menu");
+    });
     auto hero = Button::create(art::sprite_store::btn_gender_male,
                                {.layer = Layer::HUD, .priority = 40, .parent = card_, .at = u(195, -290), .scale = s});
     scene.setTag(hero->gameobject, "heroButton");
@@ -216,9 +218,9 @@ Task StoreMenu::show() {
 
 Task StoreMenu::hide() {
     auto& scene = rt().scene;
-    if (leaving_) co_return;  // a second tap on Home while the store leaves
-    leaving_ = true;
-    if (list_) co_await list_->hide();
+    // A tab change under way is cut short: its list goes at once, and the task sliding it ends with it.
+    if (list_ && changingTab_) list_->destroy();
+    else if (list_) co_await list_->hide();
     if (scene.alive(root_)) {
         // The root holds nothing visible: the screen holds still for this half second.
         co_await waitForAction(rt().actions.moveBy(root_, W - scene.position(root_).x, 0, 0.5, Ease::QuadIn));
@@ -226,8 +228,6 @@ Task StoreMenu::hide() {
     } else {
         rt().console.print("Where'd the store go?");
     }
-    game().killStoreRoutine();
-    game().loadMenu("main_menu");
 }
 
 }  // namespace

@@ -4,10 +4,9 @@
 #include <cmath>
 
 #include "scripts/widgets/ActionHelper.h"
+#include "scripts/widgets/HelpScreen.h"
 
 namespace kap {
-namespace {
-}  // namespace
 
 void ListScreen::createBackgroundAndRoot() {
     auto& scene = runtime.scene;
@@ -74,6 +73,24 @@ Task ListScreen::slideOut() {
     ActionId rootSlide = actions.moveBy(root_, -W - x, 0, 0.5, Ease::QuadIn);
     actions.moveBy(static_, -W - x, 0, 0.5, Ease::QuadIn);
     co_await waitForAction(rootSlide);
+}
+
+void ListScreen::startPlay(PlayStart how) {
+    auto begin = [how] {
+        if (how == PlayStart::Restart) game().restartGame();
+        else game().startKapwinDada();
+    };
+    if (host.isTutorialOn() || !host.tutorialComplete("main_01")) {
+        auto help = HelpScreen::load();
+        help->show("main_01");
+        help->onClose = [begin]() -> Task {
+            game().setTutorialComplete("main_01");
+            begin();
+            co_return;
+        };
+    } else {
+        begin();
+    }
 }
 
 void ListScreen::destroySwipeList() {

@@ -46,13 +46,11 @@ protected:
     void destroyAll();
     void destroySwipeList();
 
-    /// The first hide closes the screen; one that comes while it does (a second button tapped during
-    /// the slide-out) does nothing, so the round is never started or the missions cleared twice.
-    bool beginClosing() {
-        if (closing_) return false;
-        closing_ = true;
-        return true;
-    }
+    enum class PlayStart : uint8_t { NewRound, Restart };
+    /// Starts play; the first-play help comes first while the tutorial option is on or until it has
+    /// been seen, and play starts when it is closed.
+    void startPlay(PlayStart how);
+
     bool rootAlive() const { return rt().scene.alive(root_); }
 
     ObjectId root_, faded_, static_, gradient_;
@@ -60,7 +58,6 @@ protected:
 
 private:
     std::string rootTag_;
-    bool closing_ = false;
 };
 
 }  // namespace kap

@@ -1,5 +1,7 @@
 #include "scripts/ui/Screen.h"
 
+#include <limits>
+
 namespace kap {
 
 GraphicId addFrame(ObjectId object, art::Frame frame, const GraphicStyle& style) {
@@ -18,6 +20,41 @@ Screen::Screen(std::string routineName)
 Task Screen::run() {
     co_await show();
     if (!routine_.empty() && !killed_) co_await listen();
+}
+
+namespace {
+// In front of every control, whatever its layer or priority.
+constexpr int kLeavingBlockerPriority = std::numeric_limits<int>::min();
+}  // namespace
+
+Screen::LeavingGuard::LeavingGuard(Screen& screen) : screen_(&screen) {
+    screen.leaving_ = true;
+    Scene& scene = screen.runtime.scene;
+    blocker_ = scene.create("LeavingBlocker");
+    scene.setPosition(blocker_, {screen.W / 2, screen.H / 2});
+    scene.addZone(blocker_, screen.W, screen.H, kLeavingBlockerPriority);
+}
+
+void Screen::LeavingGuard::release() {
+    if (!screen_) return;
+    screen_->leaving_ = false;
+    screen_->runtime.scene.destroy(blocker_);
+    screen_ = nullptr;
+}
+
+Task Screen::leave(Way way, bool animate) {
+    if (leaving_ || left_) co_return;
+    auto keep = shared_from_this();
+    {
+        LeavingGuard guard = beginLeaving();
+        co_await close(animate);
+    }
+    left_ = true;
+    if (way) way();
+}
+
+std::function<Task()> Screen::wayOut(Way way, bool animate) {
+    return [self = shared_from_this(), way = std::move(way), animate]() -> Task { co_await self->leave(way, animate); };
 }
 
 Task Screen::listen() {

@@ -19,12 +19,20 @@
 //     };
 //     KAP_SCREEN(VenueSelect);
 //
+// Leaving is one thing: a control that leaves calls `leave(way)` (or is given `wayOut(way)` as its
+// handler). The first way out taken wins; from that moment every touch goes to a front-most zone, so no
+// other control of the screen (nor anything under it) reacts during the closing; `close` runs, the zone
+// goes, and then the way chosen (a menu to load, a round to start). A leave that comes later, or the same
+// way taken twice, does nothing.
+//
 // The listening wait is the screen's listeners followed, last, by the kill entry, which ends it when
 // MsgKillCoroutine names the routine and prints "Killing <name> Routine...". A wait of the screen's own
 // that should also hear them (an opening step that a purchase or a kill may interrupt) is built by
 // `listeningWait(extra)`.
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/game_host.h"
@@ -44,10 +52,23 @@ public:
     virtual Task show() = 0;
     /// Closes the screen.
     virtual Task hide() = 0;
+    /// Closes the screen, with or without its closing animation (screens that tell them apart).
+    virtual Task close(bool /*animate*/) { co_await hide(); }
     /// The module's body: show, then (with a routine name) listen until killed by name.
     virtual Task run();
     /// The listening wait, once; returns when the screen was killed by name or a listener ended it.
     Task listen();
+
+    /// What leaving leads to, carried out once the screen has closed.
+    using Way = std::function<void()>;
+    /// Leaves the screen by `way`: the first call wins, and every later one returns at once with its way
+    /// dropped. Controls are inert from this call on. If the closing is cut off (its objects destroyed
+    /// under it), the screen is left usable, not locked.
+    Task leave(Way way = {}, bool animate = true);
+    /// A button handler that leaves by `way`.
+    std::function<Task()> wayOut(Way way, bool animate = true);
+    /// From the first way out taken until the closing has ended (or was cut off).
+    bool leaving() const { return leaving_; }
 
     bool killed() const { return killed_; }
     const std::string& routineName() const { return routine_; }
@@ -60,6 +81,24 @@ protected:
     virtual void frameListeners(Listeners& /*add*/) {}
     /// One wait on `extra`, then the frame's and the screen's listeners, then the kill entry.
     Scheduler::WaitAwaiter listeningWait(std::initializer_list<WaitEntry> extra = {});
+
+    /// Marks the screen leaving and holds a front-most zone that takes every touch, both for as long as
+    /// the guard lives. Held in a task's frame, it is released however that task ends, so neither the
+    /// flag nor the zone can outlive it.
+    class LeavingGuard {
+    public:
+        LeavingGuard() = default;
+        explicit LeavingGuard(Screen& screen);
+        LeavingGuard(LeavingGuard&& o) noexcept : screen_(std::exchange(o.screen_, nullptr)), blocker_(o.blocker_) {}
+        LeavingGuard& operator=(LeavingGuard&&) = delete;
+        ~LeavingGuard() { release(); }
+        void release();
+
+    private:
+        Screen* screen_ = nullptr;
+        ObjectId blocker_;
+    };
+    [[nodiscard]] LeavingGuard beginLeaving() { return LeavingGuard(*this); }
 
     template <class T>
     std::shared_ptr<T> self() {
@@ -81,6 +120,21 @@ private:
 
     std::string routine_;
     bool killed_ = false;
+    bool leaving_ = false;
+    bool left_ = false;  // a leave has run to its end: the screen is gone, its way taken
+};
+
+/// Sets a flag for as long as the task whose frame holds it runs; cleared however that task ends (a
+/// task whose tween's object is destroyed is ended without resuming), so the flag cannot strand a screen.
+class HeldFlag {
+public:
+    explicit HeldFlag(bool& flag) : flag_(&flag) { flag = true; }
+    HeldFlag(const HeldFlag&) = delete;
+    HeldFlag& operator=(const HeldFlag&) = delete;
+    ~HeldFlag() { *flag_ = false; }
+
+private:
+    bool* flag_;
 };
 
 namespace detail {

@@ -122,7 +122,10 @@ Task VenueSelect::show() {
         if (venues[i].unlocked_) addMarker(venues[i], int(i));
 
     auto home = Button::create(art::sprite_menu::btn_home_small, {.layer = Layer::MAP, .priority = 49, .parent = static_, .at = {-W / 2 + u(20), -H / 2 + u(20)}, .scale = s});
-    home->onTouchUp = [self = self<VenueSelect>()]() -> Task { co_await self->hide(); };
+    home->onTouchUp = wayOut([this] {
+        host.killCoroutine(kRoutine);
+        host.loadMenu("main_menu");
+    });
 
     GraphicId mapPicture =
         addFrame(map_, map::map, {.layer = Layer::MAP, .priority = kBase, .scale = u.scale(), .anchor = {0, 0}});
@@ -182,8 +185,6 @@ Task VenueSelect::hide() {
     } else {
         runtime.console.print("Where'd venue select go?");
     }
-    host.killCoroutine(kRoutine);
-    host.loadMenu("main_menu");
     co_return;
 }
 

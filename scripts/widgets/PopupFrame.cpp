@@ -231,7 +231,10 @@ Task PopupFrame::close(bool animate) {
         closing_ = true;
         closingRoot_ = found.root;
         ClosingGuard guard{++closingSerial_, &closingSerial_, &closing_};
+        // Nothing reacts to a touch while the popup folds: the first way out taken is the one carried out.
+        LeavingGuard leaving = beginLeaving();
         co_await look_.closing(found, animate);
+        leaving.release();
         closedRoot_ = found.root;
         closing_ = false;
         if (look_.after.continueMessage) host.sendContinueGame();

@@ -169,7 +169,7 @@ public:
     /// Closes the popup with its closing animation (`close(false)` without it).
     Task hide() override { return close(true); }
     /// Closes the popup by its closing, then makes the after-closing requests.
-    Task close(bool animate);
+    Task close(bool animate) override;
 
     // The steps of show, for popups that run them themselves.
     void build();

@@ -239,13 +239,13 @@ TEST_P(StoreMenuTest, CharacterButtonsChooseOnceAndHomeLeavesForTheMainMenu) {
     EXPECT_TRUE(h.find("MainMenu"));
 }
 
-TEST_P(StoreMenuTest, TabsAndHomeTappedWhileTheStoreLeavesLeaveNothingBehind) {
+TEST_P(StoreMenuTest, TabsTappedWhileTheStoreLeavesAreInertAndLeaveNothingBehind) {
     open();
     auto t = tabs();
     ASSERT_TRUE(h.tapTag("homeButton"));
     h.runSeconds(0.45);  // the list has gone; the store holds still before it closes
     h.tap(t[3]);
-    EXPECT_EQ(h.clicks(), 2) << "the tab took the tap";
+    EXPECT_EQ(h.clicks(), 1) << "a tab took a tap while the store was leaving";
     h.runSeconds(2);
     EXPECT_FALSE(h.find("StoreList"));
     EXPECT_FALSE(h.find("SwipeComponent"));

@@ -218,7 +218,7 @@ TEST_F(PopupFrameTest, ClosingVariantsTakeTheirTimeAndDropTheFadedBackgroundWhen
     }
 }
 
-TEST_F(PopupFrameTest, TwoButtonsTappedDuringTheClosingCloseItOnce) {
+TEST_F(PopupFrameTest, ASecondButtonTappedDuringTheClosingReachesNothing) {
     PopupLook p = params();
     p.routine = "TestPopup";
     p.after.resumeFlag = true;
@@ -232,8 +232,8 @@ TEST_F(PopupFrameTest, TwoButtonsTappedDuringTheClosingCloseItOnce) {
     h.tapAt(right.x, right.y);  // the box is still folding
     h.runSeconds(1);
     EXPECT_FALSE(h.find("TestPopup"));
-    // Each button's own work follows once the popup is gone; the popup's requests are made once.
-    EXPECT_EQ(popup->log, (std::vector<std::string>{"left", "right"}));
+    // The first way out taken wins: the second button is inert from the first tap; the requests are made once.
+    EXPECT_EQ(popup->log, (std::vector<std::string>{"left"}));
     EXPECT_EQ(count("MsgContinueGame"), 1);
     EXPECT_EQ(count("killStoreRoutine"), 1);
     EXPECT_EQ(count("resumeGame"), 1);
