@@ -1,5 +1,7 @@
 // The monkey: random taps, drags and cancels over every registered screen, started as the tour starts
-// them, pass after pass. Run under ASan and UBSan (`./kap.sh asan`, longer with `./kap.sh monkey`), it
+// them, pass after pass, with quick second taps on purpose (during openings and closings). After each
+// screen it checks that the main menu can still be reached by taps: no touch sequence may leave a
+// screen on display whose controls lead nowhere. Run under ASan and UBSan (`./kap.sh asan`, longer with `./kap.sh monkey`), it
 // finds memory faults; in every build it checks that memory and logs stay flat from pass to pass.
 #include <gtest/gtest.h>
 #include <malloc.h>
@@ -9,6 +11,7 @@
 
 #include "app/session.h"
 #include "app/shots.h"
+#include "tests/reach_main_menu.h"
 
 // Present when the sanitizer runtime is linked in; it counts what the program holds, not what ASan keeps.
 extern "C" size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
@@ -35,7 +38,7 @@ public:
         s_.step();
         for (int i = 0; i < events; ++i) {
             Vec2 a = target(), b = target();
-            switch (pick(5)) {
+            switch (pick(6)) {
                 case 0:
                 case 1:
                     touch(TouchInput::Kind::Press, a);
@@ -59,11 +62,33 @@ public:
                     s_.runtime.pushTouch({TouchInput::Kind::Release, a.x, a.y});
                     s_.step();
                     break;
+                case 5:
+                    // Two controls tapped a frame apart: the second lands in the first one's closing.
+                    touchOnce(TouchInput::Kind::Press, a);
+                    touchOnce(TouchInput::Kind::Release, a);
+                    touchOnce(TouchInput::Kind::Press, b);
+                    touchOnce(TouchInput::Kind::Release, b);
+                    break;
             }
         }
     }
 
+    /// Whether the main menu can still be reached by taps from where the touches left the screen.
+    Reached reach() {
+        return reachMainMenu(s_.runtime,
+                             [this](Vec2 at) {
+                                 touchOnce(TouchInput::Kind::Press, at);
+                                 touchOnce(TouchInput::Kind::Release, at);
+                                 s_.step();
+                             },
+                             [this](double seconds) { s_.steps(int(seconds * 60)); });
+    }
+
 private:
+    void touchOnce(TouchInput::Kind kind, Vec2 p) {
+        s_.runtime.pushTouch({kind, p.x, p.y});
+        s_.step();
+    }
     int pick(int n) { return int(rng_() % uint32_t(n)); }
     /// Half the time what is drawn somewhere on screen (where the buttons are), else anywhere, at times off-screen.
     Vec2 target() {
@@ -91,7 +116,11 @@ TEST(Monkey, RandomTouchesOverEveryScreenLeaveMemoryAndLogsFlat) {
     Monkey monkey(s, 12345);
     size_t afterFirst = 0, objectsAfterFirst = 0;
     for (int pass = 0; pass < passes; ++pass) {
-        for (const std::string& module : modules) monkey.play(module, 30);
+        for (const std::string& module : modules) {
+            monkey.play(module, 30);
+            const Reached reached = monkey.reach();
+            ASSERT_NE(reached, Reached::Stuck) << "pass " << pass << ", " << module << ": the main menu cannot be reached by taps";
+        }
         s.runtime.scene.clear();
         s.steps(2);
         if (pass == 0) {
