@@ -192,3 +192,61 @@ TEST_F(ScreenTest, AClosingCutOffLeavesTheScreenUsableAndTheWayOutIsTakenOnce) {
 
 }  // namespace
 }  // namespace kap::test
+
+namespace kap::test {
+namespace {
+
+// The faults the one-way-out rule removes, by name: the first tap, a second tap during its closing (or
+// just after it), and what the host must have been asked, at menu scale 1 and 2.
+class NamedWaysOut : public ::testing::TestWithParam<int> {};
+
+TEST_P(NamedWaysOut, TheFirstWayTakenIsTheOneCarriedOut) {
+    const float s = float(GetParam());
+    struct Case {
+        const char* name;
+        const char* module;
+        std::function<void(Harness&)> first, second;
+        std::vector<std::string> calls;
+    };
+    auto tag = [](const char* t) { return [t](Harness& h) { ASSERT_TRUE(h.tapTag(t)) << t; }; };
+    auto at = [s](float x, float y) { return [=](Harness& h) { h.tapAt(x * s, y * s); }; };
+    auto storeTab = [](Harness& h) {
+        std::vector<ObjectId> tabs;
+        for (ObjectId c : h.runtime.scene.children(h.find("StoreTabs")))
+            if (h.runtime.scene.tag(c) == "storeTab") tabs.push_back(c);
+        ASSERT_GT(tabs.size(), 3u);
+        h.tap(tabs[3]);
+    };
+    const Case cases[] = {
+        {"store: a tab, then Home while the lists change", "StoreMenu", storeTab, tag("homeButton"),
+         {"killStoreRoutine", "loadMenu main_menu"}},
+        {"pause: Resume, then Restart in the slide", "PauseMenu", tag("buttonResume"), tag("buttonReplay"), {"killStoreRoutine", "resumeGame"}},
+        {"power-ups: Close, then Play Ball", "PowerUpSummary", at(20, 20), tag("ContinueButton"), {"killCoroutine PowerupSummary"}},
+        {"power-ups: Play Ball, then Close", "PowerUpSummary", tag("ContinueButton"), at(20, 20),
+         {"startKapwinDada"}},
+        {"results: Main menu, then Venues", "ResultsMenu", tag("buttonMainMenu"), tag("buttonVenues"), {"quitGame main_menu"}},
+    };
+    for (const Case& c : cases) {
+        Harness h(480 * GetParam(), 320 * GetParam());
+        h.host.disableStoreTutorial();
+        h.host.disablePowerupTutorial();
+        h.host.setTutorialComplete("main_01");
+        h.host.profile().setSetting("tutorials", "0");  // play starts without the help page first
+        ASSERT_TRUE(h.start(c.module, Args(h.runtime.modules.spec(c.module)->sample)));
+        h.runSeconds(3);
+        h.host.clearCalls();
+        c.first(h);
+        c.second(h);
+        h.runSeconds(3);
+        // What play's start or a menu's opening asks in turn is not this rule's business.
+        std::vector<std::string> calls = h.host.calls();
+        calls.resize(std::min(calls.size(), c.calls.size()));
+        EXPECT_EQ(calls, c.calls) << c.name;
+        EXPECT_FALSE(h.find(c.module == std::string("ResultsMenu") ? "GameOverMenu" : c.module)) << c.name << ": the screen stayed";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(MenuScale, NamedWaysOut, ::testing::Values(1, 2));
+
+}  // namespace
+}  // namespace kap::test
