@@ -159,6 +159,8 @@ public:
     void setZoneEnabled(ZoneId z, bool enabled);
     void setZoneSize(ZoneId z, float w, float h);
     Rect zoneRect(ZoneId z) const;
+    /// An object's own zones, in the order they were added.
+    std::vector<ZoneId> zones(ObjectId id) const;
     /// The enabled zone under a point that is frontmost: lowest priority, then the latest created.
     ZoneId zoneAt(float x, float y) const;
 
