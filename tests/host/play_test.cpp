@@ -171,6 +171,7 @@ TEST_F(PlayTest, PickupsAreToldWhatTouchedThemAndCountOnce) {
         PlayService::Setup s;
         s.seed = 3;
         if (c.magnet) s.powerUps = {"magnet"};
+        h.host.clearCalls();
         play().start(s);
         ObjectId pickup = play().addPickup(c.kind, c.x, c.y, c.detail);
         ContactLog log;
@@ -195,7 +196,11 @@ TEST_F(PlayTest, PickupsAreToldWhatTouchedThemAndCountOnce) {
             EXPECT_EQ(h.host.getLettersCollected(), std::vector<std::string>{"K"});
         }
         if (c.kind == Kind::Coin) {
-            EXPECT_GE(play().coinsCollected(), 1);
+            // The pitch's own coins may be met too: each coin collected counts once.
+            const auto& calls = h.host.calls();
+            const long reported = std::count(calls.begin(), calls.end(), std::string("MsgPickupCollected Coin"));
+            EXPECT_GE(reported, 1);
+            EXPECT_EQ(play().coinsCollected(), reported);
         }
         play().pickupCollected("Coin", pickup);  // a late second report of a gone pickup counts nothing
     }
@@ -331,7 +336,16 @@ TEST_F(PlayTest, TheTallyAddsTheDistanceAndEachBonusOnceAndHoldsPlayUntilItIsDon
     // Perfect timing earns its bonus; the swing's score is its distance (doubled for a home run) and bonuses.
     const auto bonuses = h.host.getBonuses();
     EXPECT_NE(std::find(bonuses.begin(), bonuses.end(), "bonus_perfect"), bonuses.end());
-    EXPECT_GE(h.host.getRoundScore(), std::floor(feet) * (homeRun ? 2 : 1) + 250);
+    double bonusPoints = 0;
+    for (const std::string& b : bonuses) {
+        if (b == "bonus_perfect") bonusPoints += 250;
+        else if (b == "bonus_distance") bonusPoints += 500;
+        else if (b == "bonus_streak") bonusPoints += 100.0 * h.host.numConsecutiveHomeRuns();
+        else if (b == "bonus_coins") bonusPoints += 10.0 * play().coinsCollected();
+        else if (b == "bonus_letters") bonusPoints += 200.0 * double(h.host.getLettersCollected().size());
+        else ADD_FAILURE() << "a bonus with no points known here: " << b;
+    }
+    EXPECT_EQ(h.host.getRoundScore(), std::floor(feet) * (homeRun ? 2 : 1) + bonusPoints) << "each part once";
     EXPECT_EQ(h.host.getScore(true), h.host.getRoundScore());
     const double score = h.host.getScore(true);
     h.runSeconds(2);
@@ -521,9 +535,9 @@ TEST_F(PlayTest, ARoundIsBankedOnceWhateverShowsItsResults) {
     EXPECT_EQ(h.host.getGoldCoins(), banked + 5);
     // The next round has an id of its own, so its banking is not taken for this one's.
     h.host.startKapwinDada();
-    playRound();
+    const RoundRecord next = playRound();
     h.runFrames(2);
-    EXPECT_GT(h.host.getGoldCoins(), banked + 5);
+    EXPECT_EQ(h.host.getGoldCoins(), banked + 5 + next.coins);
 }
 
 }  // namespace
