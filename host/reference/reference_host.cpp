@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
-#include <fstream>
 
+#include "host/reference/data_table.h"
 #include "runtime/runtime.h"
 
 namespace kap {
@@ -61,10 +61,13 @@ ReferenceHost::ReferenceHost(Runtime& runtime, const HostConfig& config)
         fallbackNotice_ = std::string("Progress is not being saved: ") + shortReason(problem);
     }
     if (!profile_.auditError().empty()) rt_.console.print("Profile warning: " + profile_.auditError());
-    if (!config.dataDir.empty()) loadTexts(config.dataDir + "/texts.tsv");
-    if (!config.dataDir.empty()) venues_.load(config.dataDir + "/venues.tsv");
-    if (!config.dataDir.empty()) missions_.setTable(loadMissionTable(config.dataDir + "/missions.tsv", rt_.console));
-    if (!config.dataDir.empty()) powerups_.setTable(loadPowerupTable(config.dataDir + "/powerups.tsv", rt_.console));
+    if (!config.dataDir.empty()) {
+        auto path = [&](const data::Table& table) { return config.dataDir + "/" + table.file; };
+        loadTexts(path(data::kTexts));
+        venues_.load(path(data::kVenues));
+        missions_.setTable(loadMissionTable(path(data::kMissions), rt_.console));
+        powerups_.setTable(loadPowerupTable(path(data::kPowerups), rt_.console));
+    }
     if (config.startingPowerups) powerups_.grantStartingCounts();
     if (!config.dataDir.empty()) store_.load(config.dataDir);
     payments_.setAmazonStore(config.amazonStore);
@@ -106,26 +109,14 @@ bool ReferenceHost::called(const std::string& line) const {
 }
 
 void ReferenceHost::loadTexts(const std::string& file) {
-    std::ifstream in(file);
-    if (!in) {
-        rt_.console.print("Texts " + file + ": cannot open; keys will show as they are");
-        return;
-    }
-    std::string line;
-    int lineNo = 0;
-    while (std::getline(in, line)) {
-        ++lineNo;
-        if (line.empty() || line[0] == '#') continue;
-        auto tab = line.find('\t');
-        if (tab == std::string::npos || tab == 0) {
-            rt_.console.print(fmt::format("Texts {}:{}: expected KEY<tab>text", file, lineNo));
-            continue;
-        }
-        std::string text = line.substr(tab + 1);
+    data::read(data::kTexts, file, rt_.console, [&](const data::Row& f) -> data::Verdict {
+        if (f[0].empty()) return "the key must not be empty";
+        std::string text = f[1];
         // "\n" in the file stands for a line break.
         for (size_t p; (p = text.find("\\n")) != std::string::npos;) text.replace(p, 2, "\n");
-        texts_[line.substr(0, tab)] = text;
-    }
+        texts_[f[0]] = text;
+        return {};
+    });
 }
 
 void ReferenceHost::pending(const std::string& op) { rt_.console.print(op + ": not available in this build yet"); }
