@@ -43,7 +43,7 @@ const char* shortReason(ProfileStore::Problem p) {
 }  // namespace
 
 ReferenceHost::ReferenceHost(Runtime& runtime, const HostConfig& config)
-    : rt_(runtime), config_(config), missions_(profile_, runtime.console), powerups_(profile_, runtime.console), tutorials_(profile_) {
+    : rt_(runtime), missions_(profile_, runtime.console), powerups_(profile_, runtime.console), tutorials_(profile_) {
     if (!profile_.open(config.profilePath, config.startingGold, config.startingPlatinum)) {
         // Play goes on in memory; the file on disk is left exactly as it was. A file that is sound but
         // cannot be written is copied, so that the player still sees their own coins and progress.
@@ -244,10 +244,7 @@ int ReferenceHost::getLevelId() { return venues_.current(); }
 
 // ---- Presentation ------------------------------------------------------------------------------
 
-double ReferenceHost::menuScale() {
-    if (config_.menuScale > 0) return config_.menuScale;
-    return std::min(rt_.width() / 480.0, rt_.height() / 320.0);
-}
+double ReferenceHost::menuScale() { return core_.menuScale(); }
 std::string ReferenceHost::getLocalizedText(const std::string& key) {
     auto it = texts_.find(key);
     return it == texts_.end() ? key : it->second;
