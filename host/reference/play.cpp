@@ -39,9 +39,9 @@ constexpr double kFenceHeight = 3.0;
 constexpr double kWorldLeft = -12.0;
 constexpr double kTicketSpeed = 6.0;  // m/s towards the batter
 
-uintptr_t packObject(ObjectId o) { return (uintptr_t(o.gen) << 32) | o.index; }
-ObjectId unpackObject(uintptr_t bits) { return ObjectId{uint32_t(bits & 0xffffffffu), uint32_t(bits >> 32)}; }
-uint64_t key(ObjectId o) { return (uint64_t(o.gen) << 32) | o.index; }
+// An object as one number: the key of the pickups' map, and a body's user data.
+uint64_t packObject(ObjectId o) { return (uint64_t(o.gen) << 32) | o.index; }
+ObjectId unpackObject(uint64_t bits) { return ObjectId{uint32_t(bits & 0xffffffffu), uint32_t(bits >> 32)}; }
 
 const char* kindText(PlayService::PickupKind k) {
     switch (k) {
@@ -279,7 +279,7 @@ void PlayService::continueGame() {
 
 void PlayService::buildView() {
     auto& scene = core_.rt.scene;
-    const float s = float(std::min(core_.rt.width() / 480.0, core_.rt.height() / 320.0));
+    const float s = float(core_.menuScale());
     const float ppm = float(kPixelsPerMeter) * s;
     root_ = scene.create("PlayWorld");
     GraphicStyle st;
@@ -382,7 +382,7 @@ void PlayService::showPowerUps() {
     auto& scene = core_.rt.scene;
     scene.destroy(powerUpIcons_);
     powerUpIcons_ = scene.create("PlayPowerUps");
-    const float s = float(std::min(core_.rt.width() / 480.0, core_.rt.height() / 320.0));
+    const float s = float(core_.menuScale());
     static const char* kShown[] = {kHotTub, kClover, kMagnet, kDoubleCoins, kPower, kContact, kVision};
     std::vector<std::string> shown;
     for (const char* kind : kShown)
@@ -404,7 +404,7 @@ void PlayService::showPowerUps() {
 void PlayService::updateVisionMark() {
     if (!visionMark_) return;
     auto& scene = core_.rt.scene;
-    const float s = float(std::min(core_.rt.width() / 480.0, core_.rt.height() / 320.0));
+    const float s = float(core_.menuScale());
     const float ppm = float(kPixelsPerMeter) * s;
     const bool pitching = phase_ == Phase::Windup || phase_ == Phase::Pitch;
     const double window = swingWindow(stats_);
@@ -425,14 +425,14 @@ void PlayService::showBallOnFire(bool onFire) {
 }
 
 void PlayService::placeBall(double x, double y) {
-    const float s = float(std::min(core_.rt.width() / 480.0, core_.rt.height() / 320.0));
+    const float s = float(core_.menuScale());
     const float ppm = float(kPixelsPerMeter) * s;
     core_.rt.scene.setPosition(ball_, {float(x) * ppm, -float(y) * ppm});
 }
 
 void PlayService::updateCamera() {
     auto& scene = core_.rt.scene;
-    const float s = float(std::min(core_.rt.width() / 480.0, core_.rt.height() / 320.0));
+    const float s = float(core_.menuScale());
     const float W = float(core_.rt.width()), H = float(core_.rt.height());
     // Home plate a third of the way in while the pitch comes; in flight the ball stays a quarter of the
     // way in from the left, and the batter's end never shows past the screen's left.
@@ -446,7 +446,7 @@ void PlayService::updateCamera() {
 ObjectId PlayService::addPickup(PickupKind kind, double x, double y, const std::string& detail) {
     if (!world_) return {};
     auto& scene = core_.rt.scene;
-    const float s = float(std::min(core_.rt.width() / 480.0, core_.rt.height() / 320.0));
+    const float s = float(core_.menuScale());
     const float ppm = float(kPixelsPerMeter) * s;
     auto p = std::make_unique<Pickup>();
     p->kind = kind;
@@ -483,7 +483,7 @@ ObjectId PlayService::addPickup(PickupKind kind, double x, double y, const std::
                              : !core_.rt.modules.has(screenOf(kind));
     if (ticket && p->standIn) scene.addFrame(p->object, kIcons, "ticket_0", st);
     ObjectId object = p->object;
-    w.byObject[key(object)] = p.get();
+    w.byObject[packObject(object)] = p.get();
     pickups_.push_back(std::move(p));
     if (!laterScreen && !pickups_.back()->standIn) core_.rt.modules.start(screenOf(kind), Args{object});
     return object;
@@ -493,7 +493,7 @@ size_t PlayService::pickupCount() const { return world_ ? world_->byObject.size(
 
 PlayService::Pickup* PlayService::pickupOf(ObjectId object) {
     if (!world_) return nullptr;
-    auto it = world_->byObject.find(key(object));
+    auto it = world_->byObject.find(packObject(object));
     return it == world_->byObject.end() ? nullptr : it->second;
 }
 
@@ -507,7 +507,7 @@ void PlayService::removeBody(ObjectId object) {
 
 bool PlayService::hasBody(ObjectId object) const {
     if (!world_) return false;
-    auto it = world_->byObject.find(key(object));
+    auto it = world_->byObject.find(packObject(object));
     return it != world_->byObject.end() && it->second->body;
 }
 
@@ -516,7 +516,7 @@ void PlayService::dropDeadBodies() {
     std::erase_if(pickups_, [&](const std::unique_ptr<Pickup>& p) {
         if (scene.alive(p->object)) return false;
         if (p->body) world_->world.DestroyBody(p->body);
-        world_->byObject.erase(key(p->object));
+        world_->byObject.erase(packObject(p->object));
         return true;
     });
 }
@@ -711,7 +711,7 @@ void PlayService::stepFlight(double dt) {
         if (!world_) return;
     }
     // Bodies that move carry their objects (tickets); static pickups stay where they were placed.
-    const float s = float(std::min(core_.rt.width() / 480.0, core_.rt.height() / 320.0));
+    const float s = float(core_.menuScale());
     const float ppm = float(kPixelsPerMeter) * s;
     for (auto& p : pickups_)
         if (p->body && p->body->GetType() == b2_dynamicBody)

@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "host/reference/data_file.h"
+#include "host/reference/data_table.h"
 #include "host/reference/profile_store.h"
 #include "runtime/console.h"
 
@@ -14,21 +14,22 @@ std::vector<PowerupData> loadPowerupTable(const std::string& file, Console& cons
     constexpr int kMaxPrice = 1000000000, kMaxCount = 1000;
     std::vector<PowerupData> out;
     std::set<int> ids;
-    data::readTable(file, "Power-ups", 10, console, [&](const std::vector<std::string>& f, const auto& bad) {
+    data::read(data::kPowerups, file, console, [&](const data::Row& f) -> data::Verdict {
         auto id = data::wholeNumber(f[0], -1000, 1000);
         auto gold = data::wholeNumber(f[5], 0, kMaxPrice), platinum = data::wholeNumber(f[6], 0, kMaxPrice);
         auto rare = data::wholeNumber(f[7], 0, 1);
         auto start = data::wholeNumber(f[9], 0, kMaxCount);
-        if (!id) return bad("id '" + f[0] + "' is not a whole number from -1000 to 1000");
-        if (ids.count(*id)) return bad("power-up " + f[0] + " is given twice");
+        if (!id) return "id '" + f[0] + "' is not a whole number from -1000 to 1000";
+        if (ids.count(*id)) return "power-up " + f[0] + " is given twice";
         if (f[1].empty() || f[2].empty() || f[3].empty() || f[4].empty())
-            return bad("name, description, sheet and frame must not be empty");
-        if (!gold || !platinum) return bad("prices '" + f[5] + "', '" + f[6] + "' must be whole numbers of coins, 0 or more");
-        if (!rare) return bad("rare '" + f[7] + "' must be 0 or 1");
-        if (f[8] != "yes" && f[8] != "no") return bad("clover '" + f[8] + "' must be 'yes' or 'no'");
-        if (!start) return bad("starting count '" + f[9] + "' must be a whole number from 0 to 1000");
+            return "name, description, sheet and frame must not be empty";
+        if (!gold || !platinum) return "prices '" + f[5] + "', '" + f[6] + "' must be whole numbers of coins, 0 or more";
+        if (!rare) return "rare '" + f[7] + "' must be 0 or 1";
+        if (f[8] != "yes" && f[8] != "no") return "clover '" + f[8] + "' must be 'yes' or 'no'";
+        if (!start) return "starting count '" + f[9] + "' must be a whole number from 0 to 1000";
         ids.insert(*id);
         out.push_back({*id, f[1], f[2], f[3], f[4], *gold, *platinum, *rare, f[8] == "yes", *start});
+        return {};
     });
     return out;
 }

@@ -30,7 +30,6 @@ class Runtime;
 struct HostConfig {
     std::string profilePath = ":memory:";
     std::string dataDir;  // folder of texts.tsv and the other data files
-    double menuScale = 0;  // 0: derived from the screen, min(W/480, H/320)
     // Coins a new profile starts with: enough for the first gold venue, not yet for a platinum one.
     int64_t startingGold = 600, startingPlatinum = 10;
     // A new profile owns the power-ups' starting counts of the data file.
@@ -220,7 +219,6 @@ private:
     bool profileWrite(const std::string& op, ProfileStore::Write w) { return core_.write(op, w); }
 
     Runtime& rt_;
-    HostConfig config_;
     ProfileStore profile_;
     HostCore core_{rt_, profile_, {}};
     VenueService venues_{core_, [this](int venueId) { return allMissionsCompleted(venueId); }};

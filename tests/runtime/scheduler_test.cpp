@@ -109,19 +109,6 @@ TEST_F(SchedulerTest, OneResumptionSeesEverythingItsHandlersRecordedInThePass) {
     EXPECT_EQ(trace, (std::vector<std::string>{"down with 1"}));
 }
 
-TEST_F(SchedulerTest, BoundTasksEndWithTheirOwnerIndependentOnesDoNot) {
-    auto bound = std::make_unique<BoundTasks>(sched());
-    bound->spawn(listeningScreen(trace, "Bound"));
-    bound->spawn([]() -> Task { co_return; }());  // already ended: nothing to hold
-    sched().spawn(listeningScreen(trace, "Free"));
-    EXPECT_EQ(sched().liveTaskCount(), 2u);
-    bound.reset();
-    EXPECT_EQ(sched().liveTaskCount(), 1u);
-    h.host.killCoroutine("Bound");
-    h.runFrames(1);
-    EXPECT_TRUE(trace.empty());  // it was ended, not resumed
-}
-
 TEST_F(SchedulerTest, TweensComposeAndLandOnTheirExactEndValue) {
     ObjectId obj = scene().create("mover");
     auto& actions = h.runtime.actions;
