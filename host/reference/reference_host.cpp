@@ -308,7 +308,7 @@ void ReferenceHost::addPlatinumCoins(double amount) {
 // While a round is over (its results are up), coins added are that round's banking: keyed by the round's
 // id in the ledger, so a results menu shown twice, or the host's own banking after it, adds them once.
 void ReferenceHost::bankRound(int64_t gold, int64_t platinum) {
-    const std::string round = "round:" + std::to_string(roundId_);
+    const std::string& round = roundKey_;
     bool changed = false;
     if (gold != 0) changed |= profileWrite("bank round", profile_.creditGrant(round + ":gold", gold, 0));
     if (platinum != 0) changed |= profileWrite("bank round", profile_.creditGrant(round + ":platinum", 0, platinum));

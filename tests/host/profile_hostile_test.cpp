@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <map>
 
 #include "host/reference/profile_store.h"
 #include "tests/fixture.h"
@@ -152,6 +153,120 @@ TEST_F(HostileProfileTest, TheBalanceAuditDoesNotWarnWhileASecondProgramCredits)
     ProfileStore p;
     ASSERT_TRUE(p.open(file.string()));
     EXPECT_GT(p.gold(), 600) << "the writer never wrote";
+}
+
+// ---- Values out of range --------------------------------------------------------------------------
+
+TEST_F(HostileProfileTest, ARoundCounterThatIsNoSoundNumberIsReportedAndNoRoundTakesAnIdUsedBefore) {
+    const std::string top = std::to_string(std::numeric_limits<int64_t>::max());
+    for (const std::string& counter : {top, std::string("abc"), std::string("-3"), std::string(""), std::string("12x")}) {
+        removeProfile();
+        {
+            Harness h(480, 320, fileConfig());
+            // An earlier round was banked as the first.
+            ASSERT_EQ(h.host.profile().creditGrant("round:1:gold", 40, 0), Write::Done);
+            ASSERT_EQ(h.host.profile().setSetting("rounds_started", counter), Write::Done);
+            h.host.startKapwinDada();
+            const std::string key = h.host.roundKey();
+            EXPECT_NE(key, "round:1") << counter;
+            EXPECT_EQ(key.rfind("round:-", 0), std::string::npos) << counter << ": " << key;
+            EXPECT_EQ(h.host.profile().queryInt("SELECT count(*) FROM grants WHERE txn_id LIKE ? || ':%'", {key}), 0) << counter;
+            EXPECT_TRUE(h.runtime.console.contains("Profile: the round counter '" + counter +
+                                                   "' is damaged; it is left as it is and the round is keyed to this run"))
+                << counter;
+            EXPECT_EQ(h.host.profile().setting("rounds_started"), counter);  // left for someone to look at
+            // The next round of the run has a key of its own too.
+            h.host.startKapwinDada();
+            EXPECT_NE(h.host.roundKey(), key) << counter;
+        }
+    }
+    // A sound counter goes on from where it was.
+    removeProfile();
+    Harness h(480, 320, fileConfig());
+    ASSERT_EQ(h.host.profile().setSetting("rounds_started", "41"), Write::Done);
+    h.host.startKapwinDada();
+    EXPECT_EQ(h.host.roundKey(), "round:42");
+    EXPECT_EQ(h.host.profile().setting("rounds_started"), "42");
+}
+
+TEST_F(HostileProfileTest, TwoInstancesStartingRoundsAtOnceNeverShareARoundId) {
+    makeProfile();
+    constexpr int kRounds = 40;
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    auto body = [&](Child& c) {
+        char b;
+        if (::read(go[0], &b, 1) != 1) return 4;
+        Harness h(480, 320, fileConfig());
+        for (int i = 0; i < kRounds; ++i) {
+            h.host.startKapwinDada();
+            c.say(h.host.roundKey());
+        }
+        return 0;
+    };
+    Child a(body), b(body);
+    ASSERT_EQ(::write(go[1], "ab", 2), 2);
+    ::close(go[0]);
+    ::close(go[1]);
+    ASSERT_EQ(a.wait(), 0);
+    ASSERT_EQ(b.wait(), 0);
+    std::map<std::string, int> keys;
+    int counted = 0;
+    for (Child* child : {&a, &b})
+        for (const std::string& key : child->lines()) {
+            ++keys[key];
+            counted += key.rfind("round:run", 0) != 0;
+        }
+    for (auto& [key, n] : keys) EXPECT_EQ(n, 1) << key << " was taken by more than one round";
+    EXPECT_EQ(keys.size(), size_t(2 * kRounds));
+    ProfileStore p;
+    ASSERT_TRUE(p.open(file.string()));
+    EXPECT_EQ(p.setting("rounds_started"), std::to_string(counted));
+}
+
+TEST_F(HostileProfileTest, APowerUpCountAtTheTopOfTheIntegersIsReportedAndNeverAddedTo) {
+    const std::string top = std::to_string(std::numeric_limits<int64_t>::max());
+    Harness h(480, 320, fileConfig());
+    PowerupService& powerups = h.host.powerups();
+    const PowerupData* magnet = nullptr;
+    for (const PowerupData& d : powerups.table())
+        if (d.frame == "powerup_magnet") magnet = &d;
+    ASSERT_NE(magnet, nullptr);
+    const std::string id = std::to_string(magnet->id);
+    for (const std::string& damaged : {top, std::string("1e300"), std::string("'many'"), std::string("-1")}) {
+        ASSERT_TRUE(h.host.profile().exec("PRAGMA ignore_check_constraints=ON"));
+        ASSERT_TRUE(h.host.profile().exec("INSERT INTO powerups(item_id, owned, active) VALUES(?, " + damaged +
+                                              ", 1) ON CONFLICT(item_id) DO UPDATE SET owned = excluded.owned, active = 1",
+                                          {id}));
+        ASSERT_TRUE(h.host.profile().exec("PRAGMA ignore_check_constraints=OFF"));
+        const auto before = h.host.profile().queryText("SELECT quote(owned) FROM powerups WHERE item_id = ?", {id});
+        EXPECT_EQ(powerups.creditCollected("round:test-" + damaged + ":powerups", {"magnet"}), 0) << damaged;
+        EXPECT_FALSE(powerups.add(magnet->id, 1)) << damaged;
+        EXPECT_EQ(powerups.owned(magnet->id), 0) << damaged << ": a damaged count is not used";
+        ASSERT_TRUE(powerups.startRound(false));
+        EXPECT_EQ(powerups.roundActive().count(magnet->id), 0u) << damaged;
+        EXPECT_EQ(h.host.profile().queryText("SELECT quote(owned) FROM powerups WHERE item_id = ?", {id}), before) << damaged;
+    }
+    EXPECT_TRUE(h.runtime.console.contains("Profile: the count of power-up " + id +
+                                           " is damaged; it is left as it is and not used"));
+    // A sound count is added to as before.
+    ASSERT_TRUE(h.host.profile().exec("UPDATE powerups SET owned = 2 WHERE item_id = ?", {id}));
+    EXPECT_EQ(powerups.creditCollected("round:sound:powerups", {"magnet"}), 1);
+    EXPECT_EQ(powerups.owned(magnet->id), 3);
+}
+
+TEST_F(HostileProfileTest, AnObjectiveTotalOutOfRangeIsReportedAndCountedFromZero) {
+    Harness h(480, 320, fileConfig());
+    const std::string top = std::to_string(std::numeric_limits<int64_t>::max());
+    for (const std::string& saved : {top, std::string("-5"), std::string("lots"), std::string("9007199254740993")}) {
+        ASSERT_EQ(h.host.profile().setSetting("mission_total:0:3", saved), Write::Done);
+        EXPECT_EQ(h.host.missions().total(0, 3), 0) << saved;
+        EXPECT_TRUE(h.runtime.console.contains("Profile: the total of mission 3 of venue 0 is damaged ('" + saved +
+                                               "'); counting from 0"))
+            << saved;
+    }
+    ASSERT_EQ(h.host.profile().setSetting("mission_total:0:3", "9007199254740992"), Write::Done);
+    EXPECT_EQ(h.host.missions().total(0, 3), 9007199254740992);
 }
 
 }  // namespace
