@@ -68,6 +68,8 @@ ReferenceHost::ReferenceHost(Runtime& runtime, const HostConfig& config)
     if (config.startingPowerups) powerups_.grantStartingCounts();
     if (!config.dataDir.empty()) store_.load(config.dataDir);
     payments_.setAmazonStore(config.amazonStore);
+    // The simulated payment store's own list lives beside the profile, whatever became of the profile.
+    if (config.profilePath != ":memory:") payments_.setPlatformFile(config.profilePath + ".payments");
     // Real-money purchases the last run could not credit (it ended in between): credited now, once.
     payments_.redeliver();
     play_.onEvent = [this](const PlayEvent& e) { missionProgress_.onPlay(e); };
@@ -83,7 +85,8 @@ ReferenceHost::~ReferenceHost() {
     if (profile_.pendingWrites() == 0) return;
     // The last chance for what the profile could not take: wait longer for it than a frame could.
     profile_.setWriteWait(std::chrono::milliseconds(1000));
-    if (!profile_.retryPending(true))
+    if (profile_.retryPending(true)) payments_.finishKept();
+    else
         rt_.console.print(fmt::format("Profile error: {} changes could not be saved ({}); they are lost",
                                       profile_.pendingWrites(), profile_.writeError()));
 }
@@ -98,7 +101,9 @@ std::string ReferenceHost::profileNotice() const {
 void ReferenceHost::retryProfileWrites() {
     if (profile_.pendingWrites() == 0) return;
     size_t before = profile_.pendingWrites();
-    if (profile_.retryPending()) rt_.console.print(fmt::format("Profile: {} changes kept until it could take them are saved", before));
+    if (!profile_.retryPending()) return;
+    rt_.console.print(fmt::format("Profile: {} changes kept until it could take them are saved", before));
+    payments_.finishKept();
 }
 
 bool ReferenceHost::called(const std::string& line) const {
