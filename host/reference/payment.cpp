@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -173,25 +174,43 @@ bool plainField(const std::string& s) {
 }
 }  // namespace
 
-void PaymentBridge::setPlatformFile(const std::string& path) {
-    platformFile_ = path;
-    unfinished_.clear();
-    std::ifstream in(path);
+std::vector<ProfileStore::Payment> PaymentBridge::readPlatformFile(bool report) {
+    std::vector<ProfileStore::Payment> out;
+    std::ifstream in(platformFile_);
     std::string line;
     for (int lineNo = 1; std::getline(in, line); ++lineNo) {
         auto fields = data::splitTabs(line);
         auto platinum = fields.size() == 3 ? data::wholeNumber(fields[2], 0, 1000000000) : std::nullopt;
         if (!platinum || !plainField(fields[0]) || !plainField(fields[1])) {
-            core_.rt.console.print(fmt::format("Payments {}:{}: not a payment; line left out", path, lineNo));
+            if (report) core_.rt.console.print(fmt::format("Payments {}:{}: not a payment; line left out", platformFile_, lineNo));
             continue;
         }
-        unfinished_.push_back({fields[0], fields[1], *platinum});
+        out.push_back({fields[0], fields[1], *platinum});
     }
+    return out;
+}
+
+void PaymentBridge::setPlatformFile(const std::string& path) {
+    platformFile_ = path;
+    unfinished_ = path.empty() ? std::vector<ProfileStore::Payment>{} : readPlatformFile(true);
 }
 
 // Written whole to a new file, flushed, then renamed over the old: a kill leaves the old list or the new.
+// A second instance on the profile shares the list: under a lock, what it wrote is merged in, and only what
+// the profile on disk holds is taken out.
 bool PaymentBridge::savePlatformFile() {
     if (platformFile_.empty()) return true;
+    struct Lock {
+        int fd;
+        ~Lock() {
+            if (fd >= 0) ::close(fd);  // closing lets go of the lock
+        }
+    } lock{::open((platformFile_ + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)};
+    if (lock.fd >= 0) ::flock(lock.fd, LOCK_EX);
+    for (ProfileStore::Payment& p : readPlatformFile(false))
+        if (std::none_of(unfinished_.begin(), unfinished_.end(), [&](const ProfileStore::Payment& u) { return u.txnId == p.txnId; }))
+            unfinished_.push_back(std::move(p));
+    std::erase_if(unfinished_, [&](const ProfileStore::Payment& p) { return core_.profile.paymentKept(p.txnId); });
     if (unfinished_.empty()) return ::unlink(platformFile_.c_str()) == 0 || errno == ENOENT;
     const std::string temporary = platformFile_ + ".new";
     std::string text;
@@ -221,9 +240,8 @@ std::vector<std::string> PaymentBridge::unfinished() const {
 }
 
 void PaymentBridge::finishKept() {
-    const size_t before = unfinished_.size();
-    std::erase_if(unfinished_, [&](const ProfileStore::Payment& p) { return core_.profile.paymentKept(p.txnId); });
-    if (unfinished_.size() != before) savePlatformFile();
+    if (std::any_of(unfinished_.begin(), unfinished_.end(), [&](const ProfileStore::Payment& p) { return core_.profile.paymentKept(p.txnId); }))
+        savePlatformFile();
 }
 
 void PaymentBridge::complete(const ProfileStore::Payment& payment) {

@@ -75,6 +75,7 @@ private:
     /// The app's side of a reported payment: kept in the profile, delivered, finished when it is on disk.
     void receive(const ProfileStore::Payment& payment);
     bool savePlatformFile();
+    std::vector<ProfileStore::Payment> readPlatformFile(bool report);
     bool credit(const ProfileStore::Payment& payment);
     std::string newTransactionId();
 
