@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <charconv>
 #include <map>
 
 #include "host/reference/data_table.h"
@@ -175,13 +176,15 @@ bool MissionService::saveProgress(int venueId, const std::vector<SavedProgress>&
 }
 
 int64_t MissionService::total(int venueId, int missionId) {
+    // Far beyond any player's total, and far enough from the top of the integers that play adds to it safely.
+    constexpr int64_t kMaxTotal = int64_t(1) << 53;
     const std::string saved = profile_.setting(totalKey(venueId, missionId), "0");
-    try {
-        return std::max<int64_t>(0, std::stoll(saved));
-    } catch (...) {
-        console_.print(fmt::format("Profile: the total of mission {} of venue {} is not a number; counting from 0", missionId, venueId));
-        return 0;
-    }
+    int64_t total = -1;
+    auto [end, ec] = std::from_chars(saved.data(), saved.data() + saved.size(), total);
+    if (ec == std::errc() && end == saved.data() + saved.size() && total >= 0 && total <= kMaxTotal) return total;
+    console_.print(fmt::format("Profile: the total of mission {} of venue {} is damaged ('{}'); counting from 0", missionId,
+                               venueId, saved.substr(0, 40)));
+    return 0;
 }
 
 }  // namespace kap

@@ -40,15 +40,33 @@ const PowerupData* PowerupService::find(int id) const {
     return nullptr;
 }
 
+namespace {
+// A count as the host writes it: a whole number in range. SQLite would turn a sum beyond 2^63 into a real.
+const std::string kSoundCount = "typeof(owned) = 'integer' AND owned BETWEEN 0 AND " + std::to_string(PowerupService::kMaxOwned);
+}  // namespace
+
+void PowerupService::reportDamaged(int id) {
+    if (reportedDamaged_.insert(id).second)
+        console_.print(fmt::format("Profile: the count of power-up {} is damaged; it is left as it is and not used", id));
+}
+
+bool PowerupService::addOwned(int id, int64_t count, bool& added) {
+    added = false;
+    if (!profile_.exec("INSERT INTO powerups(item_id, owned) VALUES(?, ?) ON CONFLICT(item_id) DO UPDATE SET"
+                       " owned = owned + excluded.owned WHERE " + kSoundCount + " AND owned <= ? - excluded.owned",
+                       {std::to_string(id), std::to_string(count), std::to_string(kMaxOwned)}))
+        return false;
+    added = profile_.changes() == 1;
+    if (!added) reportDamaged(id);
+    return true;
+}
+
 void PowerupService::grantStartingCounts() {
     if (profile_.setting("powerups_granted") == "1") return;
     profile_.transaction([&] {
+        bool added = false;
         for (const auto& d : table_)
-            if (d.startCount > 0 &&
-                !profile_.exec("INSERT INTO powerups(item_id, owned) VALUES(?, ?)"
-                               " ON CONFLICT(item_id) DO UPDATE SET owned = owned + excluded.owned",
-                               {std::to_string(d.id), std::to_string(d.startCount)}))
-                return false;
+            if (d.startCount > 0 && !addOwned(d.id, d.startCount, added)) return false;
         return profile_.exec("INSERT INTO settings VALUES('powerups_granted', '1')"
                              " ON CONFLICT(key) DO UPDATE SET value = excluded.value");
     });
@@ -73,7 +91,13 @@ StoreItem PowerupService::record(const PowerupData& d, int owned, bool active) c
 }
 
 int PowerupService::owned(int id) {
-    return int(profile_.queryInt("SELECT owned FROM powerups WHERE item_id = ?", {std::to_string(id)}).value_or(0));
+    auto rows = profile_.queryInts("SELECT " + kSoundCount + ", owned FROM powerups WHERE item_id = ?", {std::to_string(id)});
+    if (rows.empty()) return 0;
+    if (rows[0][0] == 0) {
+        reportDamaged(id);
+        return 0;
+    }
+    return int(rows[0][1]);
 }
 
 bool PowerupService::isActivated(int id) {
@@ -135,7 +159,7 @@ std::optional<MsgPlayerTogglePowerup> PowerupService::toggle(int id) {
 bool PowerupService::startRound(bool tired) {
     std::set<int> active;
     const bool done = profile_.transaction([&] {
-        for (const auto& row : profile_.queryInts("SELECT item_id FROM powerups WHERE active = 1 AND owned > 0")) {
+        for (const auto& row : profile_.queryInts("SELECT item_id FROM powerups WHERE active = 1 AND owned > 0 AND " + kSoundCount)) {
             const int id = int(row[0]);
             const PowerupData* d = find(id);
             if (!d) continue;  // no longer in the catalogue: kept, never used
@@ -169,11 +193,9 @@ int PowerupService::creditCollected(const std::string& key, const std::vector<st
         if (!profile_.exec("INSERT INTO settings(key, value) VALUES(?, '1') ON CONFLICT DO NOTHING", {key})) return false;
         if (profile_.changes() == 0) return true;  // given already
         for (auto [id, n] : counts) {
-            if (!profile_.exec("INSERT INTO powerups(item_id, owned) VALUES(?, ?)"
-                               " ON CONFLICT(item_id) DO UPDATE SET owned = owned + excluded.owned",
-                               {std::to_string(id), std::to_string(n)}))
-                return false;
-            given += n;
+            bool added = false;
+            if (!addOwned(id, n, added)) return false;
+            if (added) given += n;
         }
         return true;
     });
@@ -186,9 +208,8 @@ int PowerupService::creditCollected(const std::string& key, const std::vector<st
 
 bool PowerupService::add(int id, int count) {
     if (!find(id) || count <= 0) return false;
-    return profile_.exec("INSERT INTO powerups(item_id, owned) VALUES(?, ?)"
-                         " ON CONFLICT(item_id) DO UPDATE SET owned = owned + excluded.owned",
-                         {std::to_string(id), std::to_string(count)});
+    bool added = false;
+    return addOwned(id, count, added) && added;
 }
 
 }  // namespace kap

@@ -71,6 +71,8 @@ ReferenceHost::ReferenceHost(Runtime& runtime, const HostConfig& config)
     if (config.startingPowerups) powerups_.grantStartingCounts();
     if (!config.dataDir.empty()) store_.load(config.dataDir);
     payments_.setAmazonStore(config.amazonStore);
+    // The simulated payment store's own list lives beside the profile, whatever became of the profile.
+    if (config.profilePath != ":memory:") payments_.setPlatformFile(config.profilePath + ".payments");
     // Real-money purchases the last run could not credit (it ended in between): credited now, once.
     payments_.redeliver();
     play_.onEvent = [this](const PlayEvent& e) { missionProgress_.onPlay(e); };
@@ -86,7 +88,8 @@ ReferenceHost::~ReferenceHost() {
     if (profile_.pendingWrites() == 0) return;
     // The last chance for what the profile could not take: wait longer for it than a frame could.
     profile_.setWriteWait(std::chrono::milliseconds(1000));
-    if (!profile_.retryPending(true))
+    if (profile_.retryPending(true)) payments_.finishKept();
+    else
         rt_.console.print(fmt::format("Profile error: {} changes could not be saved ({}); they are lost",
                                       profile_.pendingWrites(), profile_.writeError()));
 }
@@ -101,7 +104,9 @@ std::string ReferenceHost::profileNotice() const {
 void ReferenceHost::retryProfileWrites() {
     if (profile_.pendingWrites() == 0) return;
     size_t before = profile_.pendingWrites();
-    if (profile_.retryPending()) rt_.console.print(fmt::format("Profile: {} changes kept until it could take them are saved", before));
+    if (!profile_.retryPending()) return;
+    rt_.console.print(fmt::format("Profile: {} changes kept until it could take them are saved", before));
+    payments_.finishKept();
 }
 
 bool ReferenceHost::called(const std::string& line) const {
@@ -296,7 +301,7 @@ void ReferenceHost::addPlatinumCoins(double amount) {
 // While a round is over (its results are up), coins added are that round's banking: keyed by the round's
 // id in the ledger, so a results menu shown twice, or the host's own banking after it, adds them once.
 void ReferenceHost::bankRound(int64_t gold, int64_t platinum) {
-    const std::string round = "round:" + std::to_string(roundId_);
+    const std::string& round = roundKey_;
     bool changed = false;
     if (gold != 0) changed |= profileWrite("bank round", profile_.creditGrant(round + ":gold", gold, 0));
     if (platinum != 0) changed |= profileWrite("bank round", profile_.creditGrant(round + ":platinum", 0, platinum));

@@ -62,6 +62,8 @@ public:
     void setStoreCatalogue(StoreCatalogue catalogue) { store_.setCatalogue(std::move(catalogue)); }
     /// The payment bridge: its settings, injected answers and the platform's reports.
     PaymentBridge& payments() { return payments_; }
+    /// The key the round in play banks under ("round:12"), new across runs and instances.
+    const std::string& roundKey() const { return roundKey_; }
     /// Saves a venue's challenge state; winning it shows the venues that unlock after it.
     void setVenueChallenge(int venueId, bool unlocked, bool complete);
     MissionService& missions() { return missions_; }
@@ -203,6 +205,8 @@ private:
     void startScreen(const std::string& op, Args args);
     /// A round at the current venue with the power-ups already taken for it.
     void startRound();
+    /// Takes the next round number from the profile's counter in one transaction.
+    std::string takeRoundKey();
     void addPauseButton();
     void bankRound(int64_t gold, int64_t platinum);
     void roundOver();
@@ -234,7 +238,9 @@ private:
     PowerupService powerups_;
     TutorialService tutorials_;
     std::string currentMenu_;  // the last menu that opened
-    int64_t roundId_ = 0;      // the round in play, counted in the profile across runs
+    std::string roundKey_;     // "round:N", N counted in the profile across runs and instances
+    uint64_t runId_ = 0;       // keys this run's rounds when the profile cannot count them
+    int64_t uncountedRounds_ = 0;
     std::string fallbackNotice_;
     std::unordered_map<std::string, std::string> texts_;
     // The current play
