@@ -10,9 +10,6 @@
 
 namespace kap::data {
 
-namespace {
-
-// At most `columns` fields: with `restIsLast`, the last one keeps the tabs that follow it.
 std::vector<std::string> splitTabs(const std::string& line, size_t columns, bool restIsLast) {
     std::vector<std::string> out;
     size_t start = 0;
@@ -23,6 +20,8 @@ std::vector<std::string> splitTabs(const std::string& line, size_t columns, bool
         start = tab + 1;
     }
 }
+
+namespace {
 
 std::string countExpected(const Table& table) {
     const size_t least = table.columns - table.optional;

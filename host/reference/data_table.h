@@ -57,6 +57,9 @@ bool read(const Table& table, const std::string& path, Console& console, const s
 /// A finding about the whole file once it is read: "<what> <path>: <message>".
 void report(const Table& table, const std::string& path, Console& console, const std::string& message);
 
+/// A line's tab-separated fields; with `restIsLast`, the `columns`-th field keeps the tabs that follow it.
+std::vector<std::string> splitTabs(const std::string& line, size_t columns = 0, bool restIsLast = false);
+
 /// A whole number from `min` to `max`, written with nothing around it.
 std::optional<int> wholeNumber(const std::string& text, int min, int max);
 /// A finite number from `min` to `max`, written with nothing around it.

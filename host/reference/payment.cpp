@@ -12,7 +12,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "host/reference/data_file.h"
+#include "host/reference/data_table.h"
 
 #include "host/reference/reference_host.h"
 
