@@ -525,15 +525,6 @@ Rect Scene::zoneRect(ZoneId id) const {
     return {p.x - z->anchor.x * z->w, p.y - z->anchor.y * z->h, z->w, z->h};
 }
 
-std::vector<ZoneId> Scene::zones(ObjectId id) const {
-    std::vector<ZoneId> out;
-    const Object* o = get(id);
-    if (!o) return out;
-    for (uint32_t z = o->firstZone; z != ~0u; z = zones_[z].nextOnObject) out.push_back({z, zones_[z].gen});
-    std::reverse(out.begin(), out.end());
-    return out;
-}
-
 ZoneId Scene::zoneAt(float x, float y) const {
     const Zone* best = nullptr;
     uint32_t bestIndex = 0;

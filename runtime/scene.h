@@ -166,8 +166,6 @@ public:
     void setZoneSize(ZoneId z, float w, float h);
     void setZonePriority(ZoneId z, int priority);
     Rect zoneRect(ZoneId z) const;
-    /// An object's own zones, in the order they were added.
-    std::vector<ZoneId> zones(ObjectId id) const;
     /// The enabled zone under a point that is frontmost: lowest priority, then the latest created.
     ZoneId zoneAt(float x, float y) const;
     /// Every enabled zone of a live object, in slot order: what tests and tools look through for the
