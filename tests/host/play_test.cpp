@@ -490,6 +490,19 @@ TEST_F(PlayTest, ThePauseButtonHoldsTheRoundUnderThePauseMenuAndResumeGoesOnAfte
     EXPECT_TRUE(play().running());
 }
 
+TEST_F(PlayTest, TheResultsOpenWithoutThePauseButtonAndTheNextRoundHasItAgain) {
+    h.host.setTutorialComplete("on_fire");
+    h.host.startKapwinDada();
+    ASSERT_TRUE(h.find("PlayPauseButton"));
+    playRound();
+    ASSERT_EQ(play().phase(), Phase::Over);
+    h.runFrames(2);
+    ASSERT_TRUE(h.find("GameOverMenu"));
+    EXPECT_FALSE(h.find("PlayPauseButton")) << "a round that is over shows no pause button behind the results' tabs";
+    h.host.restartGame();
+    EXPECT_TRUE(h.find("PlayPauseButton"));
+}
+
 TEST_F(PlayTest, ARoundIsBankedOnceWhateverShowsItsResults) {
     h.host.setTutorialComplete("on_fire");
     auto powerUpsOwned = [&] {
