@@ -319,6 +319,8 @@ void ReferenceHost::roundOver() {
 }
 void ReferenceHost::showResults() {
     resultsDue_ = false;
+    // A round that is over cannot be paused: its button would show behind the results menu's tabs.
+    rt_.scene.destroy(rt_.scene.find("PlayPauseButton"));
     if (rt_.modules.has("ResultsMenu")) rt_.modules.start("ResultsMenu");
     // Whatever the results menu did, the round's coins are banked, once: a screen that banked them already
     // makes this a duplicate of its own credit.

@@ -207,8 +207,9 @@ protected:
     // Content pieces; everything on layer "POPUP", priorities from the base.
     /// A text on the text object, centred at `at`, at priority base − 2 unless given.
     GraphicId addText(const std::string& str, Vec2 at, const TextStyle& style, std::optional<int> priority = {});
-    /// A localized message in the description font at 0.5·s, centred at (0, y·s), wrapped at wrap·s.
-    GraphicId message(const std::string& key, float y = -35, float wrap = 355);
+    /// A localized message in the description font at 0.5·s, centred at (0, y·s), wrapped at wrap·s
+    /// (by default 30 units clear of each side of the prompt's box, 360 wide).
+    GraphicId message(const std::string& key, float y = -35, float wrap = 300);
     /// The description font, centre-aligned, at `scale`, wrapped at `wrap` (screen pixels; 0 none).
     static TextStyle descriptionStyle(float scale, float wrap);
     /// A button on the root at base − 2, tagged, labelled with a key's text, scale s.
