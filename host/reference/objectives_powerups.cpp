@@ -109,24 +109,9 @@ void ReferenceHost::startKapwinDada() {
 // another round may have had.
 std::string ReferenceHost::takeRoundKey() {
     constexpr int64_t kMaxRounds = 1'000'000'000'000'000;  // beyond any player's, far from overflow
-    std::optional<int64_t> taken;
-    std::optional<std::string> damaged;  // the counter as it was read, when it is not one
-    const bool counted = profile_.transaction([&] {
-        auto saved = profile_.queryText("SELECT COALESCE((SELECT value FROM settings WHERE key = 'rounds_started'), '0')");
-        if (!saved) return false;
-        int64_t started = -1;
-        auto [end, ec] = std::from_chars(saved->data(), saved->data() + saved->size(), started);
-        if (ec != std::errc() || end != saved->data() + saved->size() || started < 0 || started >= kMaxRounds) {
-            damaged = *saved;
-            return false;
-        }
-        if (!profile_.exec("INSERT INTO settings VALUES('rounds_started', ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
-                           {std::to_string(started + 1)}))
-            return false;
-        taken = started + 1;
-        return true;
-    });
-    if (counted && taken) return "round:" + std::to_string(*taken);
+    const ProfileStore::Counted taken = profile_.takeNumber("rounds_started", kMaxRounds);
+    const std::optional<std::string>& damaged = taken.damaged;
+    if (taken.number) return "round:" + std::to_string(*taken.number);
     if (damaged)
         rt_.console.print("Profile: the round counter '" + damaged->substr(0, 40) + "' is damaged; it is left as it is and the round is keyed to this run");
     else
