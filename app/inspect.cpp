@@ -79,6 +79,30 @@ std::vector<ZoneHit> hitTest(const Scene& scene, Vec2 at) {
     return out;
 }
 
+std::vector<TaskRow> tasks(const Runtime& runtime) {
+    std::vector<TaskRow> out;
+    for (const Scheduler::TaskInfo& t : runtime.sched.tasks()) {
+        TaskRow row{t.id, runtime.modules.moduleOfTask(t.id), {}, {}};
+        switch (t.state) {
+            case Scheduler::TaskInfo::State::Running: row.state = "running"; break;
+            case Scheduler::TaskInfo::State::Ready: row.state = "ready"; break;
+            case Scheduler::TaskInfo::State::Sleeping: row.state = "sleeping"; break;
+            case Scheduler::TaskInfo::State::Waiting: row.state = "waiting"; break;
+        }
+        for (const auto& [receiver, type] : t.entries) {
+            std::string from;
+            switch (receiver.kind()) {
+                case Receiver::Kind::Global: from = receiver == kFrameReceiver ? "the frame" : "the game"; break;
+                case Receiver::Kind::Object: from = pathOf(runtime.scene, ObjectId{receiver.index(), receiver.gen()}); break;
+                case Receiver::Kind::Action: from = "an action"; break;
+            }
+            row.waitsFor.push_back(fmt::format("{} from {}", msgTypeName(type), from));
+        }
+        out.push_back(std::move(row));
+    }
+    return out;
+}
+
 std::vector<TweenRow> tweens(const Runtime& runtime) {
     std::vector<TweenRow> out;
     for (const Actions::TweenInfo& t : runtime.actions.tweens())

@@ -41,6 +41,15 @@ struct TweenRow {
 };
 std::vector<TweenRow> tweens(const Runtime& runtime);
 
+struct TaskRow {
+    uint64_t id = 0;
+    std::string module;  // the module it runs, "" for a task no module started (a button's input, play)
+    std::string state;   // "running", "ready", "sleeping" or "waiting"
+    std::vector<std::string> waitsFor;  // "MsgTouch from StoreMenu / StoreTabs / storeTab"
+};
+/// Every live task with what it waits for.
+std::vector<TaskRow> tasks(const Runtime& runtime);
+
 /// The path of tags from the root to an object ("StoreMenu / StoreTabs / storeTab").
 std::string pathOf(const Scene& scene, ObjectId object);
 

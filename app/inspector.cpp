@@ -99,6 +99,13 @@ void Inspector::draw(const Session& s, Vec2 pointer) {
             }
             ImGui::EndTabItem();
         }
+        if (ImGui::BeginTabItem("Tasks")) {
+            for (const inspect::TaskRow& t : inspect::tasks(rt)) {
+                ImGui::Text("%s  %s", t.module.empty() ? "(task)" : t.module.c_str(), t.state.c_str());
+                for (const std::string& w : t.waitsFor) ImGui::TextDisabled("    %s", w.c_str());
+            }
+            ImGui::EndTabItem();
+        }
         if (ImGui::BeginTabItem("Tweens")) {
             for (const inspect::TweenRow& t : inspect::tweens(rt)) {
                 ImGui::PushID(int(t.id.index));

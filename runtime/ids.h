@@ -1,6 +1,9 @@
 #pragma once
 // Handles and receivers shared by every runtime service.
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 #include <functional>
 
 namespace kap {
@@ -52,17 +55,37 @@ inline constexpr uint32_t kGlobalReceiverCount = 8;
 using MsgTypeId = uint16_t;
 
 namespace detail {
-inline MsgTypeId nextMsgTypeId() {
-    static MsgTypeId next = 0;
-    return next++;
+inline std::vector<std::string>& msgTypeNames() {
+    static std::vector<std::string> names;
+    return names;
+}
+inline MsgTypeId nextMsgTypeId(std::string_view name) {
+    msgTypeNames().emplace_back(name);
+    return MsgTypeId(msgTypeNames().size() - 1);
+}
+/// The message struct's name as the compiler spells it in this function's signature ("kap::MsgTouch").
+template <class M>
+std::string_view typeName() {
+    const std::string_view f = __PRETTY_FUNCTION__;
+    const size_t at = f.find("M = ");
+    if (at == std::string_view::npos) return f;
+    const size_t from = at + 4, to = f.find_first_of(";]", from);
+    std::string_view name = f.substr(from, to == std::string_view::npos ? std::string_view::npos : to - from);
+    if (name.starts_with("kap::")) name.remove_prefix(5);
+    return name;
 }
 }  // namespace detail
 
 /// Dense id of a message struct, assigned on first use.
 template <class M>
 MsgTypeId msgTypeId() {
-    static const MsgTypeId id = detail::nextMsgTypeId();
+    static const MsgTypeId id = detail::nextMsgTypeId(detail::typeName<M>());
     return id;
+}
+/// The name of a message type ("MsgTouch"), for tools that show what a task waits for.
+inline std::string_view msgTypeName(MsgTypeId id) {
+    const auto& names = detail::msgTypeNames();
+    return id < names.size() ? std::string_view(names[id]) : std::string_view("?");
 }
 
 }  // namespace kap

@@ -128,8 +128,21 @@ bool ModuleRegistry::start(const std::string& name, Args args) {
         return false;
     }
     // Called in place: a lambda body's captures live in the registry, and its coroutine refers to them.
-    sched_.spawn(it->second.body(checked(it->second.spec, std::move(args))));
+    const uint64_t task = sched_.spawn(it->second.body(checked(it->second.spec, std::move(args))));
+    if (sched_.taskAlive(task)) {
+        // Ended tasks go now and then, so that a start costs the same however many came before.
+        if (started_.size() >= pruneAt_) {
+            std::erase_if(started_, [this](const auto& kv) { return !sched_.taskAlive(kv.first); });
+            pruneAt_ = std::max<size_t>(64, 2 * started_.size());
+        }
+        started_[task] = name;
+    }
     return true;
+}
+
+std::string ModuleRegistry::moduleOfTask(uint64_t taskId) const {
+    auto it = started_.find(taskId);
+    return it != started_.end() && sched_.taskAlive(taskId) ? it->second : std::string();
 }
 
 std::vector<std::string> ModuleRegistry::names() const {

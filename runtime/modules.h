@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -82,8 +83,12 @@ public:
     /// too, with a console line. An unknown name prints one console line and does nothing.
     bool start(const std::string& name, Args args = {});
     std::vector<std::string> names() const;
+    /// The module whose body a task runs ("" for a task no module started), for tools.
+    std::string moduleOfTask(uint64_t taskId) const;
 
 private:
+    std::unordered_map<uint64_t, std::string> started_;  // task id: module, pruned as tasks end
+    size_t pruneAt_ = 64;
     Args checked(const ModuleSpec& spec, Args args) const;
 
     Scheduler& sched_;

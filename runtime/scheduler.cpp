@@ -30,6 +30,26 @@ TaskRoot* Scheduler::findRoot(uint64_t taskId) const {
     return (root.handle && root.id == taskId) ? const_cast<TaskRoot*>(&root) : nullptr;
 }
 
+std::vector<Scheduler::TaskInfo> Scheduler::tasks() const {
+    std::vector<TaskInfo> out;
+    for (const TaskRoot& root : roots_) {
+        if (!root.handle) continue;
+        TaskInfo info{root.id};
+        if (const Suspension* w = root.waiting) {
+            if (w->fired) info.state = TaskInfo::State::Ready;
+            else if (w->sleep) info.state = TaskInfo::State::Sleeping;
+            else {
+                info.state = TaskInfo::State::Waiting;
+                const auto* rec = static_cast<const WaitRecord*>(w);
+                for (uint32_t i = 0; i < rec->count; ++i)
+                    if (!rec->detached(i)) info.entries.push_back({rec->entry(i).receiver, rec->entry(i).type()});
+            }
+        }
+        out.push_back(std::move(info));
+    }
+    return out;
+}
+
 uint64_t Scheduler::spawn(Task task) {
     auto handle = task.release();
     if (!handle) return 0;

@@ -166,6 +166,14 @@ public:
     void reclaim();
 
     size_t liveTaskCount() const { return liveTasks_; }
+
+    /// A live task as tools show it (the inspector): what its wait holds, read only.
+    struct TaskInfo {
+        uint64_t id = 0;
+        enum class State : uint8_t { Running, Ready, Sleeping, Waiting } state = State::Running;
+        std::vector<std::pair<Receiver, MsgTypeId>> entries;  // a wait set's live entries
+    };
+    std::vector<TaskInfo> tasks() const;
     size_t waitingCount() const { return waitingCount_; }
     size_t listenerCount(Receiver r, MsgTypeId type) const;
     /// The first broken invariant of the header comment, or empty; outside any pass only.

@@ -49,6 +49,23 @@ TEST(Inspect, TheHitTestSaysWhichZoneTakesATouchAndWhyTheOthersDoNot) {
     EXPECT_TRUE(hitTest(scene, {400, 300}).empty());
 }
 
+TEST(Inspect, EachTaskSaysWhichModuleItRunsAndWhatItWaitsFor) {
+    Harness h;
+    h.host.loadMenu("shop_menu");
+    h.runSeconds(2);
+    const std::vector<TaskRow> rows = tasks(h.runtime);
+    ASSERT_FALSE(rows.empty());
+    const auto store = std::find_if(rows.begin(), rows.end(), [](const TaskRow& t) { return t.module == "StoreMenu"; });
+    ASSERT_NE(store, rows.end()) << "the store's own task, by its module's name";
+    EXPECT_EQ(store->state, "waiting");
+    EXPECT_TRUE(std::any_of(store->waitsFor.begin(), store->waitsFor.end(),
+                            [](const std::string& w) { return w == "MsgKillStoreRoutine from the game"; }));
+    // The buttons' input tasks wait for touches on their own objects.
+    EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [](const TaskRow& t) {
+        return std::any_of(t.waitsFor.begin(), t.waitsFor.end(), [](const std::string& w) { return w.starts_with("MsgTouch from StoreMenu") || w.find("homeButton") != std::string::npos; });
+    }));
+}
+
 TEST(Inspect, ReadingEveryRowEachFrameChangesNothingInTheGame) {
     auto run = [](bool inspecting) {
         Harness h;
@@ -61,6 +78,7 @@ TEST(Inspect, ReadingEveryRowEachFrameChangesNothingInTheGame) {
             sceneTree(h.runtime.scene);
             hitTest(h.runtime.scene, {240, 160});
             for (const TweenRow& t : tweens(h.runtime)) tweened.push_back(t.objectTag);
+            tasks(h.runtime);
         }
         std::vector<std::string> seen = h.host.calls();
         for (const DrawItem& d : h.runtime.scene.drawList()) seen.push_back(std::string(h.runtime.scene.frameName(d.graphic)));
