@@ -113,18 +113,20 @@ void ReferenceHost::startRound() {
     }
     roundId_ = started + 1;
     profileWrite("startKapwinDada", profile_.setSetting("rounds_started", std::to_string(roundId_)));
-    play_.onRoundOver = [this] { roundOver(); };
+    session_.onOver = [this] { roundOver(); };
     missions_.prepareRound(venues_.current());
-    PlayService::Setup setup = roundSetup(venues_, player_, play_.nextSeed());
+    VenueRound::Setup setup = roundSetup(venues_, player_, session_.nextSeed());
     // The round knows a power-up by its kind: its picture's name without "powerup_" ("magnet").
     for (int id : powerups_.roundActive()) {
         const PowerupData* p = powerups_.find(id);
         if (p && p->frame.rfind("powerup_", 0) == 0) setup.powerUps.push_back(p->frame.substr(8));
     }
     rt_.console.print(fmt::format("startKapwinDada: a round at venue {} with {} power-ups", venues_.current(), setup.powerUps.size()));
-    play_.start(setup);
+    auto round = std::make_unique<VenueRound>(setup);
     // The hot tub soaks the fatigue away: the round plays rested, and so does the player after it.
-    if (play_.hasPowerUp(PlayService::kHotTub) && setup.fatigue > 0) profileWrite("hot tub", player_.rest());
+    const bool soaked = round->hasPowerUp(VenueRound::kHotTub) && setup.fatigue > 0;
+    session_.play(std::move(round));
+    if (soaked) profileWrite("hot tub", player_.rest());
     missionProgress_.roundStarted(venues_.current(), int(powerups_.roundActive().size()));
     addPauseButton();
 }
@@ -155,7 +157,7 @@ void ReferenceHost::addPauseButton() {
 
 void ReferenceHost::showPauseMenu() {
     // Only a round in progress pauses: not one already paused, over, or between rounds.
-    if (!play_.running() || play_.paused() || play_.phase() == PlayService::Phase::Over) return;
+    if (!session_.running() || session_.paused() || session_.over()) return;
     pauseGame();
     const std::string module = rt_.modules.openedBy("pause_menu");
     if (module.empty()) rt_.console.print("No screen for pause_menu yet");

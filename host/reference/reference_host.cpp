@@ -70,10 +70,10 @@ ReferenceHost::ReferenceHost(Runtime& runtime, const HostConfig& config)
     payments_.setAmazonStore(config.amazonStore);
     // Real-money purchases the last run could not credit (it ended in between): credited now, once.
     payments_.redeliver();
-    play_.onEvent = [this](const PlayEvent& e) { missionProgress_.onPlay(e); };
-    play_.onFireTip = [this] {
-        if (tutorials_.pageSeen("on_fire")) return false;
-        setTutorialComplete("on_fire");
+    session_.onEvent = [this](const PlayEvent& e) { missionProgress_.onPlay(e); };
+    session_.onTipDue = [this](const std::string& page) {
+        if (tutorials_.pageSeen(page)) return false;
+        setTutorialComplete(page);
         return true;
     };
 }
@@ -177,7 +177,7 @@ void ReferenceHost::quitGame(const std::string& menu) {
     settleRound();
     missionProgress_.stop();
     paused_ = false;
-    play_.stop();
+    session_.stop();
     goldReward_ = platinumReward_ = goldEarned_ = platinumEarned_ = 0;
     // Ending play takes down what it showed: the play itself and the pause or results menu over it.
     rt_.scene.clear();
@@ -230,12 +230,12 @@ void ReferenceHost::killStoreRoutine() {
 void ReferenceHost::pauseGame() {
     log("pauseGame");
     paused_ = true;
-    play_.pause();
+    session_.pause();
 }
 void ReferenceHost::resumeGame() {
     log("resumeGame");
     paused_ = false;
-    play_.resume();
+    session_.resume();
 }
 void ReferenceHost::restartGame() {
     log("restartGame");
@@ -244,12 +244,29 @@ void ReferenceHost::restartGame() {
     paused_ = false;
     powerups_.startRound(player_.fatigue() > 0);  // a restart is a round start: the switched-on power-ups are taken again
     goldReward_ = platinumReward_ = goldEarned_ = platinumEarned_ = 0;
-    const bool playing = play_.running();
-    play_.stop();
+    const bool playing = session_.running();
+    session_.stop();
     rt_.scene.clear();  // the round starts afresh, without the menu that asked for it
     if (playing) startRound();
 }
 int ReferenceHost::getLevelId() { return venues_.current(); }
+
+// What the in-play screens read is the mode's.
+double ReferenceHost::getScore(bool player) { return player ? session_.mode().score() : 0; }
+double ReferenceHost::getRoundScore() { return session_.mode().swingScore(); }
+double ReferenceHost::getFinalDistance() { return session_.mode().finalDistance(); }
+double ReferenceHost::getDistanceFromTarget() { return session_.mode().distanceFromTarget(); }
+int ReferenceHost::numConsecutiveHomeRuns() { return session_.mode().consecutiveHomeRuns(); }
+std::vector<std::string> ReferenceHost::getBonuses() { return session_.mode().bonuses(); }
+void ReferenceHost::applyBonus(int index) {
+    log(fmt::format("applyBonus {}", index));
+    session_.mode().applyBonus(index);
+}
+void ReferenceHost::addDistanceToScore() {
+    log("addDistanceToScore");
+    session_.mode().addDistanceToScore();
+}
+std::vector<std::string> ReferenceHost::getLettersCollected() { return session_.mode().lettersCollected(); }
 
 // ---- Presentation ------------------------------------------------------------------------------
 
@@ -292,7 +309,7 @@ void ReferenceHost::addGoldCoins(double amount) {
     log("addGoldCoins " + formatNumber(amount));
     auto n = coinAmount("addGoldCoins", amount);
     if (!n) return;
-    if (play_.phase() == PlayService::Phase::Over) return bankRound(*n, 0);
+    if (session_.over()) return bankRound(*n, 0);
     if (profileWrite("addGoldCoins", profile_.addCoins(*n, 0, "addGoldCoins"))) currencyChanged();
 }
 void ReferenceHost::addPlatinumCoins(double amount) {
@@ -301,7 +318,7 @@ void ReferenceHost::addPlatinumCoins(double amount) {
     if (payments_.creditDelivered(amount)) return;
     auto n = coinAmount("addPlatinumCoins", amount);
     if (!n) return;
-    if (play_.phase() == PlayService::Phase::Over) return bankRound(0, *n);
+    if (session_.over()) return bankRound(0, *n);
     if (profileWrite("addPlatinumCoins", profile_.addCoins(0, *n, "addPlatinumCoins"))) currencyChanged();
 }
 
@@ -314,7 +331,7 @@ void ReferenceHost::bankRound(int64_t gold, int64_t platinum) {
     if (platinum != 0) changed |= profileWrite("bank round", profile_.creditGrant(round + ":platinum", 0, platinum));
     if (changed) currencyChanged();
     // The power-ups picked up in the round become the player's, keyed by the round like its coins.
-    if (int n = powerups_.creditCollected(round + ":powerups", play_.powerUpsCollected()))
+    if (int n = powerups_.creditCollected(round + ":powerups", session_.mode().earnings().powerUps))
         rt_.console.print(fmt::format("Power-ups picked up in the round: {} added", n));
 }
 
@@ -363,7 +380,7 @@ void ReferenceHost::updatePlatinumRewardCoins(double amount) {
     platinumEarned_ += double(*n);
     currencyChanged();
 }
-double ReferenceHost::getGoldCoinsEarned() { return goldEarned_ + play_.coinsCollected(); }
+double ReferenceHost::getGoldCoinsEarned() { return goldEarned_ + double(session_.mode().earnings().gold); }
 double ReferenceHost::getPlatinumCoinsEarned() { return platinumEarned_; }
 
 // ---- Player ------------------------------------------------------------------------------------

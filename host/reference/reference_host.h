@@ -14,10 +14,11 @@
 #include "host/reference/mission_progress.h"
 #include "host/reference/missions.h"
 #include "host/reference/payment.h"
-#include "host/reference/play.h"
+#include "host/reference/play/modes/venue_round.h"
 #include "host/reference/player.h"
 #include "host/reference/powerups.h"
 #include "host/reference/profile_store.h"
+#include "host/reference/session.h"
 #include "host/reference/store.h"
 #include "host/reference/tutorials.h"
 #include "host/reference/venues.h"
@@ -69,8 +70,8 @@ public:
     /// The objectives counted from the round in play, and their banners.
     MissionProgress& missionProgress() { return missionProgress_; }
     PowerupService& powerups() { return powerups_; }
-    /// The round in play (tests and the app drive and read it).
-    PlayService& play() { return play_; }
+    /// Play: the field, the mode in play and its holds (tests and the app drive and read it).
+    PlaySession& session() { return session_; }
     /// Pauses the round in progress and shows the pause menu (the round's pause button, P in the window).
     void showPauseMenu();
 
@@ -227,9 +228,11 @@ private:
     StoreService store_{core_};
     PaymentBridge payments_{core_, {[this](const std::string& key) { return getLocalizedText(key); }, [this] { return menuScale(); }}};
     PlayerService player_{core_, [this](int category) { return getStoreItems(category); }};
-    PlayService play_{core_, [this](ObjectId object, int character) {
-        if (PlayerAnim* f = player_.figure(object)) f->setGender(character);
-    }};
+    PlaySession session_{core_,
+                         [this](ObjectId object, int character) {
+                             if (PlayerAnim* f = player_.figure(object)) f->setGender(character);
+                         },
+                         std::make_unique<VenueRound>()};
     bool profileFallback_ = false;
     MissionService missions_;
     MissionProgress missionProgress_{core_, missions_, [this](bool platinum, int64_t amount) { rewardCredited(platinum, amount); }};
