@@ -14,7 +14,7 @@ PACKAGES=(cmake ninja-build g++ clang-14 pkg-config ccache
           libgtest-dev libgmock-dev libbenchmark-dev
           libsqlite3-dev libfreetype-dev libpugixml-dev libfmt-dev libbox2d-dev
           libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
-          xvfb xdotool xauth)
+          libimgui-dev xvfb xdotool xauth)
 # Only `./kap.sh fuzz` needs these: libFuzzer comes with clang.
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
 FUZZERS=(fuzz_atlas fuzz_anim fuzz_tsv fuzz_script)

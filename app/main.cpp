@@ -8,6 +8,9 @@
 #include <memory>
 #include <string>
 
+#ifdef KAP_INSPECTOR
+#include "app/inspector.h"
+#endif
 #include "app/script.h"
 #include "app/session.h"
 #include "app/shots.h"
@@ -34,7 +37,8 @@ const char* kUsage =
     "  --tour DIR          make the tour into DIR\n"
     "  --print-calls       print the host operations the screens asked for, on exit\n"
     "  --play VENUE        open the window on a round at that venue (tap or click to swing)\n"
-    "In the window: P pauses a round, F12 writes a screenshot into the shots folder, Escape quits.\n";
+    "In the window: P pauses a round, F1 opens the inspector, F12 writes a screenshot into the shots folder,\n"
+    "Escape quits.\n";
 
 struct Options {
     std::optional<std::pair<int, int>> size;
@@ -170,8 +174,20 @@ int runWindow(const Options& o, SessionConfig config) {
         std::unique_ptr<Camera> camera;
         bool running = true, redraw = true;
         uint64_t shown = 0;
+#ifdef KAP_INSPECTOR
+        Inspector inspector(window, renderer);
+#endif
         auto handle = [&](const SDL_Event& e) {
             if (e.type == SDL_QUIT) running = false;
+#ifdef KAP_INSPECTOR
+            if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F1) {
+                inspector.toggle();
+                redraw = true;
+                return;
+            }
+            // What the inspector takes (a click on its panels) never reaches the game, nor the recording.
+            if (inspector.handle(e)) return;
+#endif
             if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE) running = false;
             if (e.type == SDL_WINDOWEVENT) redraw = true;  // exposed, resized, restored: draw again
             if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F12) {
@@ -213,10 +229,18 @@ int runWindow(const Options& o, SessionConfig config) {
                 owed -= kDt;
                 stepped = true;
             }
+#ifdef KAP_INSPECTOR
+            if (inspector.isOpen()) redraw = true;  // its panels follow the pointer and the game every frame
+#endif
             if (!stepped && !redraw) continue;
             uint64_t picture = draw.digest(s.time());
             if (!redraw && picture == shown) continue;
             draw.draw(s.time());
+#ifdef KAP_INSPECTOR
+            int mx = 0, my = 0;
+            SDL_GetMouseState(&mx, &my);
+            inspector.draw(s, {float(mx) * float(outW) / float(std::max(1, winW)), float(my) * float(outH) / float(std::max(1, winH))});
+#endif
             SDL_RenderPresent(renderer);
             shown = picture;
             redraw = false;

@@ -12,5 +12,6 @@ GameHost& game() {
 }
 
 void setGame(GameHost* host) { gHost = host; }
+GameHost* currentGame() { return gHost; }
 
 }  // namespace kap

@@ -196,5 +196,7 @@ public:
 /// The host the scripts talk to.
 GameHost& game();
 void setGame(GameHost* host);
+/// The host `game()` answers with, or null when none is set.
+GameHost* currentGame();
 
 }  // namespace kap

@@ -90,6 +90,17 @@ void Actions::cancelSleep(ActionId id) {
     if (alive(id)) endSleepSlot(id.index);
 }
 
+std::vector<Actions::TweenInfo> Actions::tweens() const {
+    std::vector<TweenInfo> out;
+    for (const auto& [index, gen] : tweens_) {
+        const Slot& s = slots_[index];
+        if (!s.alive || s.gen != gen || s.prop == Prop::Wait) continue;
+        const char* property = s.prop == Prop::Move ? "move" : s.prop == Prop::Alpha ? "alpha" : "scale";
+        out.push_back({ActionId{index, gen}, s.obj, property, s.ease, s.tween.elapsed, s.duration});
+    }
+    return out;
+}
+
 bool Actions::alive(ActionId id) const {
     return id && id.index < slots_.size() && slots_[id.index].alive && slots_[id.index].gen == id.gen;
 }

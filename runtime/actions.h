@@ -40,6 +40,17 @@ public:
     double now() const { return now_; }
     size_t activeCount() const { return live_; }
 
+    /// A live tween, for tools that show what moves (the inspector).
+    struct TweenInfo {
+        ActionId id;
+        ObjectId object;
+        const char* property;  // "move", "alpha" or "scale"
+        Ease ease;
+        double elapsed, duration;
+    };
+    /// The live tweens in the order they started.
+    std::vector<TweenInfo> tweens() const;
+
 private:
     enum class Prop : uint8_t { Move, Alpha, Scale, Wait };
     static constexpr uint32_t kNil = ~0u;

@@ -168,6 +168,16 @@ std::vector<ObjectId> Scene::children(ObjectId id) const {
     return out;
 }
 
+std::vector<ObjectId> Scene::roots() const {
+    std::vector<std::pair<uint32_t, ObjectId>> found;
+    for (uint32_t i = 0; i < objects_.size(); ++i)
+        if (objects_[i].alive && objects_[i].parent == ~0u) found.push_back({objects_[i].seq, idOf(i)});
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<ObjectId> out;
+    for (const auto& f : found) out.push_back(f.second);
+    return out;
+}
+
 void Scene::destroy(ObjectId id) {
     if (!get(id)) return;
     unlink(id.index);
@@ -495,6 +505,15 @@ Rect Scene::zoneRect(ZoneId id) const {
     return {p.x - z->anchor.x * z->w, p.y - z->anchor.y * z->h, z->w, z->h};
 }
 
+std::vector<ZoneId> Scene::zones(ObjectId id) const {
+    std::vector<ZoneId> out;
+    const Object* o = get(id);
+    if (!o) return out;
+    for (uint32_t z = o->firstZone; z != ~0u; z = zones_[z].nextOnObject) out.push_back({z, zones_[z].gen});
+    std::reverse(out.begin(), out.end());
+    return out;
+}
+
 ZoneId Scene::zoneAt(float x, float y) const {
     const Zone* best = nullptr;
     uint32_t bestIndex = 0;
@@ -515,6 +534,19 @@ std::vector<ZoneId> Scene::enabledZones() const {
         const Zone& z = zones_[i];
         if (z.gen && z.enabled && get(z.owner)) out.push_back({i, z.gen});
     }
+    return out;
+}
+
+std::vector<ZoneId> Scene::zonesAt(float x, float y) const {
+    std::vector<ZoneId> out;
+    for (uint32_t i = 0; i < zones_.size(); ++i) {
+        const Zone& z = zones_[i];
+        if (z.gen && get(z.owner) && zoneRect({i, z.gen}).contains(x, y)) out.push_back({i, z.gen});
+    }
+    std::sort(out.begin(), out.end(), [this](ZoneId a, ZoneId b) {
+        const Zone &za = zones_[a.index], &zb = zones_[b.index];
+        return za.priority != zb.priority ? za.priority < zb.priority : za.seq > zb.seq;
+    });
     return out;
 }
 

@@ -123,6 +123,8 @@ public:
     Vec2 worldScale(ObjectId id) const;
     size_t objectCount() const { return liveObjects_; }
     std::vector<ObjectId> children(ObjectId id) const;
+    /// The live objects without a parent, in creation order.
+    std::vector<ObjectId> roots() const;
 
     // Graphics
     GraphicId addImage(ObjectId id, std::string_view path, const GraphicStyle& style);
@@ -159,11 +161,16 @@ public:
     void setZoneEnabled(ZoneId z, bool enabled);
     void setZoneSize(ZoneId z, float w, float h);
     Rect zoneRect(ZoneId z) const;
+    /// An object's own zones, in the order they were added.
+    std::vector<ZoneId> zones(ObjectId id) const;
     /// The enabled zone under a point that is frontmost: lowest priority, then the latest created.
     ZoneId zoneAt(float x, float y) const;
     /// Every enabled zone of a live object, in slot order: what tests and tools look through for the
     /// places a player can tap.
     std::vector<ZoneId> enabledZones() const;
+    /// Every zone of a live object under a point, enabled or not, front-most first (the order the
+    /// router decides by: lowest priority, then the latest created): what the inspector explains.
+    std::vector<ZoneId> zonesAt(float x, float y) const;
 
     /// Visible graphics of live objects in draw order: layer back to front, higher priority first, then creation.
     std::vector<DrawItem> drawList() const;

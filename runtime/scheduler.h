@@ -9,9 +9,7 @@
 // wait (removes its listeners) first. A sleep has no entries: the action slot that times it holds it and
 // fires it through `wake` (see `sleepFor`), so nobody else can hear it.
 //
-// Lists live in a Table per (receiver kind, message type): dense arrays of each list's first listener
-// (what a broadcast walks) and ListMeta (receiver, generation, overflow), and `where`, from receiver
-// index to list. A table's order is the order its lists began; an emptied list's place goes to the last.
+// The lists, and how they are stored, are runtime/listener_tables.h's.
 //
 // Passes: any delivery is a pass (passes nest when a handler sends). During a pass nothing moves: a
 // removed listener is only marked (`Listener::remove`), a list begun during the pass waits in `pending` (a
@@ -26,7 +24,7 @@
 //   - a suspended task's root names its registered Suspension, which names the root;
 //   - a Suspension in the ready queue is registered and fired, and is there once.
 // Handlers run through `Handler::Ops::run`, which calls every consecutive listener of the same handler
-// type in one loop with the handler inlined; it stops early when a handler ends its wait or registers.
+// type in one loop with the handler inlined; it stops early when a handler ends its wait or adds a listener.
 //
 // A task whose every entry is detached (its receiver is gone) can never resume: `reclaim` destroys it
 // at the frame's end.
@@ -39,115 +37,12 @@
 #include <type_traits>
 #include <vector>
 
+#include "runtime/handler.h"
 #include "runtime/ids.h"
+#include "runtime/listener_tables.h"
 #include "runtime/task.h"
 
 namespace kap {
-
-struct WaitRecord;
-struct Listener;
-
-/// A message handler: a table of what calls it and the captures, held inline and copied as bytes.
-///
-/// Only plain callables are accepted: captures of pointers, references and numbers, at most two
-/// pointers' worth. A handler that owns something (a std::string, a shared_ptr, a by-value `[self]`)
-/// is a compile error, for two reasons: g++ 12 destroys such a lambda twice when it is written inside a
-/// `co_await` expression, and a handler that owns nothing can be copied into the listener lists at
-/// registration, so a wait set can be awaited again with every handler intact. State a handler needs
-/// lives in the screen; a screen listens through a member function, `on<&Screen::onKill>(r, this)`,
-/// which is safe because the screen's own task holds the screen while it waits.
-class Handler {
-public:
-    struct Ops {
-        /// Calls the live listeners of ls[0, n) while they share this handler type; stops after a call
-        /// that ended its wait (`ended`) or registered a wait (`regs` moved). Returns how many it passed.
-        uint32_t (*run)(Listener* ls, uint32_t n, const void* msg, const uint64_t& regs, bool& ended);
-        MsgTypeId (*type)();
-    };
-
-    Handler() = default;
-    template <class M, class F>
-    static Handler make(F&& f) {
-        using Fn = std::decay_t<F>;
-        static_assert(std::is_trivially_copyable_v<Fn> && std::is_trivially_destructible_v<Fn>,
-                      "a handler may capture only pointers, references and numbers: listen through a member "
-                      "function, on<&Screen::handler>(receiver, this), and keep owned state in the screen");
-        static_assert(sizeof(Fn) <= kInline && alignof(Fn) <= alignof(void*),
-                      "a handler captures at most two pointers: keep the rest in the screen");
-        static_assert(std::is_invocable_v<const Fn&, const M&>,
-                      "a handler is called as const with the message: bool(const Msg&) or void(const Msg&)");
-        Handler h = of(&kOps<M, Fn>);
-        ::new (static_cast<void*>(h.buf_)) Fn(std::forward<F>(f));
-        return h;
-    }
-    /// Any message of type M ends the wait.
-    template <class M>
-    static Handler any() { return of(&kOps<M, Any>); }
-    /// What a listener's handler becomes when it is removed during a pass: a run of its own, skipped.
-    static Handler removed() { return of(&kRemoved); }
-
-    const Ops* ops() const { return ops_; }
-    MsgTypeId type() const { return ops_->type(); }
-
-private:
-    static constexpr size_t kInline = 16;
-    static Handler of(const Ops* ops) {
-        Handler h;
-        h.ops_ = ops;
-        return h;
-    }
-    struct Any { bool operator()(const auto&) const { return true; } };
-    template <class M, class Fn>
-    static uint32_t run(Listener* ls, uint32_t n, const void* msg, const uint64_t& regs, bool& ended);
-    static uint32_t skipRemoved(Listener* ls, uint32_t n, const void*, const uint64_t&, bool&);
-    template <class M, class Fn>
-    static constexpr Ops kOps = {&run<M, Fn>, &msgTypeId<M>};
-    static constexpr Ops kRemoved = {&skipRemoved, nullptr};
-
-    const Ops* ops_ = nullptr;
-    alignas(void*) unsigned char buf_[kInline]{};
-};
-static_assert(std::is_trivially_copyable_v<Handler>);
-
-/// A handler copied into a list, and whose wait it is; once removed, `rec` is null and the handler
-/// `Handler::removed()`.
-struct Listener {
-    Handler handler;
-    WaitRecord* rec;
-    void remove() {
-        rec = nullptr;
-        handler = Handler::removed();
-    }
-};
-
-template <class M, class Fn>
-uint32_t Handler::run(Listener* ls, uint32_t n, const void* msg, const uint64_t& regs, bool& ended) {
-    const uint64_t seen = regs;
-    const Listener* const end = ls + n;
-    for (const Listener* l = ls; l != end; ++l) {
-        if (l->handler.ops_ != &kOps<M, Fn>) return uint32_t(l - ls);
-        // A copy: the handler may grow the list that holds it (by starting tasks).
-        const Fn fn = *std::launder(reinterpret_cast<const Fn*>(l->handler.buf_));
-        bool ends = false;
-        if constexpr (std::is_void_v<std::invoke_result_t<const Fn&, const M&>>) {
-            fn(*static_cast<const M*>(msg));
-        } else {
-            ends = bool(fn(*static_cast<const M*>(msg)));
-        }
-        if (ends) {
-            ended = true;
-            return uint32_t(l - ls) + 1;
-        }
-        if (regs != seen) return uint32_t(l - ls) + 1;
-    }
-    return n;
-}
-
-inline uint32_t Handler::skipRemoved(Listener* ls, uint32_t n, const void*, const uint64_t&, bool&) {
-    uint32_t i = 1;
-    while (i < n && ls[i].handler.ops_ == &kRemoved) ++i;
-    return i;
-}
 
 /// One entry of a wait set: a receiver and a handler, whose table gives the message type. While the
 /// wait is registered a copy of the handler lives in the listener list, next to what a delivery reads.
@@ -243,21 +138,14 @@ struct WaitRecord : Suspension {
 };
 static_assert(sizeof(WaitRecord) <= 88, "every task suspended on a wait set carries its record in its frame");
 
-class Scheduler {
+/// Runs the tasks and their waits. What a screen, a widget or the host may call is public; the
+/// plumbing that the runtime's own awaiters, actions and frame use is private to them.
+class Scheduler : private WaitsOfListeners {
 public:
     Scheduler() = default;
     ~Scheduler();
     Scheduler(const Scheduler&) = delete;
     Scheduler& operator=(const Scheduler&) = delete;
-
-    /// Destroys every suspended task (and so what its frame holds); the runtime calls it first on
-    /// teardown, while every service a screen's destructor may use is still alive.
-    void shutdown();
-    /// A receiver was destroyed: its listeners are detached, and tasks left with no live entry are
-    /// reclaimed at the next `reclaim`.
-    void dropReceiver(Receiver r);
-    /// Tells whether an object or action receiver is still live; a wait on a dead one starts detached.
-    void setLiveness(std::function<bool(Receiver)> isAlive) { isAlive_ = std::move(isAlive); }
 
     /// Starts an independent task: runs it at once until its first suspension. Returns its id, or 0
     /// when it already ended.
@@ -267,12 +155,10 @@ public:
     bool taskAlive(uint64_t taskId) const { return findRoot(taskId) != nullptr; }
 
     template <class M>
-    void send(Receiver r, const M& msg) { deliver(r, msgTypeId<M>(), &msg); }
+    void send(Receiver r, const M& msg) { tables_.deliver(r, msgTypeId<M>(), &msg); }
     /// Hands a message to every listener of its type on any scene object, in the table's order.
     template <class M>
-    void broadcastToObjects(const M& msg) { broadcast(msgTypeId<M>(), &msg); }
-    void deliver(Receiver r, MsgTypeId type, const void* msg);
-    void broadcast(MsgTypeId type, const void* msg);
+    void broadcastToObjects(const M& msg) { tables_.broadcastToObjects(msgTypeId<M>(), &msg); }
 
     /// Resumes every task whose wait ended, in the order the waits ended, until none is ready.
     void runReady();
@@ -284,6 +170,20 @@ public:
     size_t listenerCount(Receiver r, MsgTypeId type) const;
     /// The first broken invariant of the header comment, or empty; outside any pass only.
     std::string checkInvariants() const;
+
+private:
+    friend class Runtime;
+    friend class Actions;
+    friend class SleepAwaiter;
+
+    /// Destroys every suspended task (and so what its frame holds); the runtime calls it first on
+    /// teardown, while every service a screen's destructor may use is still alive.
+    void shutdown();
+    /// A receiver was destroyed: its listeners are detached, and tasks left with no live entry are
+    /// reclaimed at the next `reclaim`.
+    void dropReceiver(Receiver r);
+    /// Tells whether an object or action receiver is still live; a wait on a dead one starts detached.
+    void setLiveness(std::function<bool(Receiver)> isAlive) { isAlive_ = std::move(isAlive); }
 
     // Awaiter plumbing.
     void registerWait(WaitRecord* rec);
@@ -313,60 +213,19 @@ public:
         if (s->root) doomed_.push_back(s->root->id);
     }
 
-private:
-    struct ListMeta {
-        uint32_t receiver;     // index of the receiver (object slot, action slot, global number)
-        uint32_t gen : 31;     // of the receiver: a slot's list belongs to one generation at a time
-        uint32_t dirty : 1;    // listed in dirty_, to be tidied when the pass ends
-        uint32_t more;         // 1 + index in moreLists_ of the listeners after the first, or 0
-    };
-    struct Part {  // a list's first listener and its ListMeta, at the same position
-        std::vector<Listener> firsts;
-        std::vector<ListMeta> meta;
-    };
-    struct Table {
-        Part main, pending;
-        std::vector<uint32_t> where;  // by receiver index: position in main, kPending | in pending, or kNone
-        uint32_t withMore = 0;        // lists of main with an overflow list
-    };
-    static constexpr uint32_t kNone = ~0u;
-    static constexpr uint32_t kPending = 1u << 31;
-    struct ListRef {
-        Table* table;
-        uint32_t at;  // a `where` value
-        Part& part() const { return at & kPending ? table->pending : table->main; }
-        Listener& first() const { return part().firsts[at & ~kPending]; }
-        ListMeta& meta() const { return part().meta[at & ~kPending]; }
-    };
+    // What the listener lists report.
+    void fired(WaitRecord* rec) override;
+    void detached(WaitRecord* rec, Receiver r, MsgTypeId type) override;
 
-    Table* tableFor(Receiver::Kind kind, MsgTypeId type, bool create);
-    ListRef find(Receiver r, MsgTypeId type) const;
-    std::vector<Listener>* moreOf(const ListMeta& m) { return m.more ? &moreLists_[m.more - 1] : nullptr; }
-    void addListener(Receiver r, MsgTypeId type, const Listener& l);
-    void removeListener(Receiver r, MsgTypeId type, WaitRecord* rec);
-    void touched(ListRef list);
-    void tidy(ListRef list);
-    void deliverList(ListRef list, const void* msg);
-    template <class At>
-    void callRun(At at, uint32_t n, const void* msg);
-    void detach(WaitRecord* rec, Receiver r, MsgTypeId type);
-    void endPass();
     void destroyRoot(TaskRoot* root);
     TaskRoot* findRoot(uint64_t taskId) const;
-    void fire(WaitRecord* rec);
     void unqueue(Suspension* s);
 
     std::function<bool(Receiver)> isAlive_;
-    // By receiver kind, then message type; a deque so that a table stays put while one is added.
-    std::deque<Table> tables_[3];
-    std::deque<std::vector<Listener>> moreLists_;
-    std::vector<uint32_t> freeMore_;  // 1 + index of each unused overflow list
-    std::vector<std::pair<Table*, uint32_t>> dirty_;  // (table, receiver index), in the order marked
+    ListenerTables tables_{*this};
     std::vector<Suspension*> ready_;  // fired waits, in firing order; those before readyHead_ have run
     size_t readyHead_ = 0;
     std::vector<uint64_t> doomed_;  // tasks that may have no live entry left: checked by `reclaim`
-    int passDepth_ = 0;
-    uint64_t registrations_ = 0;  // moves whenever a wait is registered: lists may have grown
     TaskRoot* running_ = nullptr;
     size_t liveTasks_ = 0, waitingCount_ = 0;
     // A slot table rather than a map: no allocation per task, and a stale id (older generation) finds
@@ -408,23 +267,6 @@ public:
         for (auto& e : entries) a.rec.add(std::move(e));
         return a;
     }
-};
-
-/// Tasks bound to an owner, such as a screen instance: started like independent tasks, and ended
-/// with the owner if they are still suspended then.
-class BoundTasks {
-public:
-    explicit BoundTasks(Scheduler& sched) : sched_(sched) {}
-    ~BoundTasks() { for (uint64_t id : ids_) sched_.cancel(id); }
-    BoundTasks(const BoundTasks&) = delete;
-    BoundTasks& operator=(const BoundTasks&) = delete;
-    void spawn(Task task) {
-        if (uint64_t id = sched_.spawn(std::move(task))) ids_.push_back(id);
-    }
-
-private:
-    Scheduler& sched_;
-    std::vector<uint64_t> ids_;
 };
 
 }  // namespace kap

@@ -71,7 +71,4 @@ private:
     Handle handle_;
 };
 
-/// A task that does nothing; for handler slots whose owner gives none.
-inline Task noTask() { co_return; }
-
 }  // namespace kap

@@ -24,12 +24,12 @@ HostConfig testHostConfig() {
 }
 
 Harness::Harness(int width, int height, HostConfig hostConfig)
-    : runtime(testRuntimeConfig(width, height)), host(runtime, hostConfig) {
+    : runtime(testRuntimeConfig(width, height)), host(runtime, hostConfig), previousGame_(currentGame()) {
     setGame(&host);
     registerScriptModules(runtime.modules);
 }
 
-Harness::~Harness() { setGame(nullptr); }
+Harness::~Harness() { setGame(previousGame_); }
 
 void Harness::runFrames(int n) {
     for (int i = 0; i < n; ++i) {
@@ -52,8 +52,13 @@ void Harness::tapAt(float x, float y) {
 }
 
 void Harness::tap(ObjectId object) {
-    Vec2 p = screenPos(object);
-    tapAt(p.x, p.y);
+    const std::vector<ZoneId> zones = runtime.scene.zones(object);
+    if (zones.empty()) {
+        const Vec2 p = screenPos(object);
+        return tapAt(p.x, p.y);
+    }
+    const Rect r = runtime.scene.zoneRect(zones.front());
+    tapAt(r.x + r.w / 2, r.y + r.h / 2);
 }
 
 bool Harness::tapTag(const std::string& tag) {

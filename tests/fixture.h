@@ -52,6 +52,9 @@ public:
 
     Runtime runtime;
     ReferenceHost host;
+
+private:
+    GameHost* previousGame_;  // a harness made inside another's lifetime gives the host back to it
 };
 
 /// gtest fixture around a Harness at 480 x 320.

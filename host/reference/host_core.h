@@ -2,6 +2,7 @@
 // What every area of the reference host shares: the runtime it starts screens in and sends messages
 // on, the profile, and the call log tests read. Each area (venues, player, ...) is a service of its
 // own that holds its own state and takes this; ReferenceHost is the one GameHost facade over them.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ struct HostCore {
         }
         return false;
     }
+    /// Design units to pixels for menus and play: the 480x320 design fitted into the screen.
+    double menuScale() const { return std::min(rt.width() / 480.0, rt.height() / 320.0); }
     /// The balance changed: every open currency row refreshes.
     void currencyChanged() { rt.sched.send(kGameReceiver, MsgUpdateStoreCurrency{}); }
 };

@@ -3,9 +3,10 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <charconv>
 #include <map>
 
-#include "host/reference/data_file.h"
+#include "host/reference/data_table.h"
 #include "host/reference/profile_store.h"
 #include "runtime/console.h"
 
@@ -15,20 +16,20 @@ std::vector<std::vector<MissionData>> loadMissionTable(const std::string& file, 
     constexpr int kMaxVenues = 1000, kMaxMissions = 100;
     constexpr int kMaxTarget = 1000000, kMaxReward = 1000000000;
     std::map<int, std::map<int, MissionData>> byVenue;
-    data::readTable(file, "Missions", 8, console, [&](const std::vector<std::string>& f, const auto& bad) {
+    data::read(data::kMissions, file, console, [&](const data::Row& f) -> data::Verdict {
         MissionData m;
         auto venue = data::wholeNumber(f[0], 0, kMaxVenues - 1), id = data::wholeNumber(f[1], 0, kMaxMissions - 1);
         auto target = data::wholeNumber(f[4], 1, kMaxTarget);
         auto endTarget = data::number(f[5], 0, 1e12);
         auto amount = data::wholeNumber(f[7], 0, kMaxReward);
-        if (!venue || !id) return bad(fmt::format("venue '{}' and mission '{}' must be whole numbers from 0", f[0], f[1]));
-        if (f[2] != "main" && f[2] != "bonus") return bad("kind '" + f[2] + "' must be 'main' or 'bonus'");
-        if (f[3].empty()) return bad("the description key must not be empty");
-        if (!target) return bad("target occurrences '" + f[4] + "' must be a whole number from 1");
-        if (!endTarget) return bad("end target '" + f[5] + "' must be a number, 0 or more");
-        if (f[6] != "gold" && f[6] != "platinum") return bad("reward '" + f[6] + "' must be 'gold' or 'platinum'");
-        if (!amount) return bad("reward amount '" + f[7] + "' must be a whole number of coins, 0 or more");
-        if (byVenue[*venue].count(*id)) return bad(fmt::format("mission {} of venue {} is given twice", *id, *venue));
+        if (!venue || !id) return fmt::format("venue '{}' and mission '{}' must be whole numbers from 0", f[0], f[1]);
+        if (f[2] != "main" && f[2] != "bonus") return "kind '" + f[2] + "' must be 'main' or 'bonus'";
+        if (f[3].empty()) return "the description key must not be empty";
+        if (!target) return "target occurrences '" + f[4] + "' must be a whole number from 1";
+        if (!endTarget) return "end target '" + f[5] + "' must be a number, 0 or more";
+        if (f[6] != "gold" && f[6] != "platinum") return "reward '" + f[6] + "' must be 'gold' or 'platinum'";
+        if (!amount) return "reward amount '" + f[7] + "' must be a whole number of coins, 0 or more";
+        if (byVenue[*venue].count(*id)) return fmt::format("mission {} of venue {} is given twice", *id, *venue);
         m.venue = *venue;
         m.id = *id;
         m.main = f[2] == "main";
@@ -38,6 +39,7 @@ std::vector<std::vector<MissionData>> loadMissionTable(const std::string& file, 
         m.rewardType = f[6] == "gold" ? 0 : 1;
         m.rewardValue = *amount;
         byVenue[*venue][*id] = m;
+        return {};
     });
     std::vector<std::vector<MissionData>> table;
     for (auto& [venue, missions] : byVenue) {
@@ -46,16 +48,18 @@ std::vector<std::vector<MissionData>> loadMissionTable(const std::string& file, 
         for (auto& [id, m] : missions) {
             // Screens read a mission's id as its position in the venue's list.
             if (id != int(list.size())) {
-                console.print(fmt::format("Missions {}: venue {} has no mission {}; its missions from {} on are left out",
-                                          file, venue, list.size(), list.size()));
+                data::report(data::kMissions, file, console,
+                             fmt::format("venue {} has no mission {}; its missions from {} on are left out", venue,
+                                         list.size(), list.size()));
                 break;
             }
             list.push_back(m);
         }
         const auto mains = std::count_if(list.begin(), list.end(), [](const MissionData& m) { return m.main; });
         if (mains != 5 || list.size() - size_t(mains) != 10)
-            console.print(fmt::format("Missions {}: venue {} has {} main and {} bonus objectives (5 and 10 expected)", file,
-                                      venue, mains, list.size() - size_t(mains)));
+            data::report(data::kMissions, file, console,
+                         fmt::format("venue {} has {} main and {} bonus objectives (5 and 10 expected)", venue, mains,
+                                     list.size() - size_t(mains)));
     }
     return table;
 }
@@ -172,13 +176,15 @@ bool MissionService::saveProgress(int venueId, const std::vector<SavedProgress>&
 }
 
 int64_t MissionService::total(int venueId, int missionId) {
+    // Far beyond any player's total, and far enough from the top of the integers that play adds to it safely.
+    constexpr int64_t kMaxTotal = int64_t(1) << 53;
     const std::string saved = profile_.setting(totalKey(venueId, missionId), "0");
-    try {
-        return std::max<int64_t>(0, std::stoll(saved));
-    } catch (...) {
-        console_.print(fmt::format("Profile: the total of mission {} of venue {} is not a number; counting from 0", missionId, venueId));
-        return 0;
-    }
+    int64_t total = -1;
+    auto [end, ec] = std::from_chars(saved.data(), saved.data() + saved.size(), total);
+    if (ec == std::errc() && end == saved.data() + saved.size() && total >= 0 && total <= kMaxTotal) return total;
+    console_.print(fmt::format("Profile: the total of mission {} of venue {} is damaged ('{}'); counting from 0", missionId,
+                               venueId, saved.substr(0, 40)));
+    return 0;
 }
 
 }  // namespace kap

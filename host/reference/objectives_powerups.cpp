@@ -3,6 +3,9 @@
 // tutorial services; these operations forward to them and open the screens.
 #include <fmt/format.h>
 
+#include <charconv>
+#include <random>
+
 #include "host/reference/reference_host.h"
 #include "runtime/runtime.h"
 
@@ -100,19 +103,43 @@ void ReferenceHost::startKapwinDada() {
     startRound();
 }
 
+// Each round's key is new across runs and instances, so that its banking is keyed apart from every other
+// round's: the counter is read and moved on in one transaction. When the profile cannot count (another
+// program holds it, or the counter is damaged) the round is keyed to this run instead, never to a number
+// another round may have had.
+std::string ReferenceHost::takeRoundKey() {
+    constexpr int64_t kMaxRounds = 1'000'000'000'000'000;  // beyond any player's, far from overflow
+    std::optional<int64_t> taken;
+    std::optional<std::string> damaged;  // the counter as it was read, when it is not one
+    const bool counted = profile_.transaction([&] {
+        auto saved = profile_.queryText("SELECT COALESCE((SELECT value FROM settings WHERE key = 'rounds_started'), '0')");
+        if (!saved) return false;
+        int64_t started = -1;
+        auto [end, ec] = std::from_chars(saved->data(), saved->data() + saved->size(), started);
+        if (ec != std::errc() || end != saved->data() + saved->size() || started < 0 || started >= kMaxRounds) {
+            damaged = *saved;
+            return false;
+        }
+        if (!profile_.exec("INSERT INTO settings VALUES('rounds_started', ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+                           {std::to_string(started + 1)}))
+            return false;
+        taken = started + 1;
+        return true;
+    });
+    if (counted && taken) return "round:" + std::to_string(*taken);
+    if (damaged)
+        rt_.console.print("Profile: the round counter '" + damaged->substr(0, 40) + "' is damaged; it is left as it is and the round is keyed to this run");
+    else
+        rt_.console.print("startKapwinDada: the profile could not count the round; it is keyed to this run");
+    if (runId_ == 0) runId_ = (uint64_t(std::random_device{}()) << 32 | std::random_device{}()) | 1;
+    return fmt::format("round:run{:016x}.{}", runId_, ++uncountedRounds_);
+}
+
 // Takes none of the power-ups: the caller has (a start, or a restart).
 void ReferenceHost::startRound() {
     settleRound();
     goldReward_ = platinumReward_ = goldEarned_ = platinumEarned_ = 0;
-    // Each round's id is new across runs, so that its banking is keyed apart from every other round's.
-    int64_t started = 0;
-    try {
-        started = std::stoll(profile_.setting("rounds_started", "0"));
-    } catch (...) {
-        rt_.console.print("Profile: rounds_started is not a number; counting rounds from 0");
-    }
-    roundId_ = started + 1;
-    profileWrite("startKapwinDada", profile_.setSetting("rounds_started", std::to_string(roundId_)));
+    roundKey_ = takeRoundKey();
     session_.onOver = [this] { roundOver(); };
     missions_.prepareRound(venues_.current());
     VenueRound::Setup setup = roundSetup(venues_, player_, session_.nextSeed());

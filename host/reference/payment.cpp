@@ -2,7 +2,17 @@
 
 #include <fmt/format.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <fstream>
+
+#include "host/reference/data_table.h"
 
 #include "host/reference/reference_host.h"
 
@@ -156,18 +166,114 @@ Task PaymentBridge::settle(PaymentBridge* self, ProfileStore::Payment payment, O
 
 // ---- Crediting, exactly once ---------------------------------------------------------------------
 
+// ---- The platform side's unfinished payments --------------------------------------------------------
+
+namespace {
+bool plainField(const std::string& s) {
+    return !s.empty() && s.size() <= 200 && std::none_of(s.begin(), s.end(), [](unsigned char c) { return c < 0x20; });
+}
+}  // namespace
+
+std::vector<ProfileStore::Payment> PaymentBridge::readPlatformFile(bool report) {
+    std::vector<ProfileStore::Payment> out;
+    std::ifstream in(platformFile_);
+    std::string line;
+    for (int lineNo = 1; std::getline(in, line); ++lineNo) {
+        auto fields = data::splitTabs(line);
+        auto platinum = fields.size() == 3 ? data::wholeNumber(fields[2], 0, 1000000000) : std::nullopt;
+        if (!platinum || !plainField(fields[0]) || !plainField(fields[1])) {
+            if (report) core_.rt.console.print(fmt::format("Payments {}:{}: not a payment; line left out", platformFile_, lineNo));
+            continue;
+        }
+        out.push_back({fields[0], fields[1], *platinum});
+    }
+    return out;
+}
+
+void PaymentBridge::setPlatformFile(const std::string& path) {
+    platformFile_ = path;
+    unfinished_ = path.empty() ? std::vector<ProfileStore::Payment>{} : readPlatformFile(true);
+}
+
+// Written whole to a new file, flushed, then renamed over the old: a kill leaves the old list or the new.
+// A second instance on the profile shares the list: under a lock, what it wrote is merged in, and only what
+// the profile on disk holds is taken out.
+bool PaymentBridge::savePlatformFile() {
+    if (platformFile_.empty()) return true;
+    struct Lock {
+        int fd;
+        ~Lock() {
+            if (fd >= 0) ::close(fd);  // closing lets go of the lock
+        }
+    } lock{::open((platformFile_ + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)};
+    if (lock.fd >= 0) ::flock(lock.fd, LOCK_EX);
+    for (ProfileStore::Payment& p : readPlatformFile(false))
+        if (std::none_of(unfinished_.begin(), unfinished_.end(), [&](const ProfileStore::Payment& u) { return u.txnId == p.txnId; }))
+            unfinished_.push_back(std::move(p));
+    std::erase_if(unfinished_, [&](const ProfileStore::Payment& p) { return core_.profile.paymentKept(p.txnId); });
+    if (unfinished_.empty()) return ::unlink(platformFile_.c_str()) == 0 || errno == ENOENT;
+    const std::string temporary = platformFile_ + ".new";
+    std::string text;
+    for (const ProfileStore::Payment& p : unfinished_) text += fmt::format("{}\t{}\t{}\n", p.txnId, p.product, p.platinum);
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    bool ok = fd >= 0;
+    for (size_t done = 0; ok && done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        ok = n > 0;
+        done += ok ? size_t(n) : 0;
+    }
+    ok = ok && ::fsync(fd) == 0;
+    if (fd >= 0) ::close(fd);
+    ok = ok && ::rename(temporary.c_str(), platformFile_.c_str()) == 0;
+    if (!ok) {
+        core_.rt.console.print("Payments: the platform's list of unfinished payments could not be written (" +
+                               std::string(std::strerror(errno)) + ")");
+        ::unlink(temporary.c_str());
+    }
+    return ok;
+}
+
+std::vector<std::string> PaymentBridge::unfinished() const {
+    std::vector<std::string> ids;
+    for (const ProfileStore::Payment& p : unfinished_) ids.push_back(p.txnId);
+    return ids;
+}
+
+void PaymentBridge::finishKept() {
+    if (std::any_of(unfinished_.begin(), unfinished_.end(), [&](const ProfileStore::Payment& p) { return core_.profile.paymentKept(p.txnId); }))
+        savePlatformFile();
+}
+
 void PaymentBridge::complete(const ProfileStore::Payment& payment) {
+    // The platform charged it: it stays unfinished there until the app says it is kept.
+    const bool known = std::any_of(unfinished_.begin(), unfinished_.end(),
+                                   [&](const ProfileStore::Payment& p) { return p.txnId == payment.txnId; });
+    if (!known) {
+        unfinished_.push_back(payment);
+        savePlatformFile();
+    }
+    receive(payment);
+}
+
+void PaymentBridge::receive(const ProfileStore::Payment& payment) {
     core_.log(fmt::format("payment {} {} {}", payment.txnId, payment.product, payment.platinum));
     const ProfileStore::Write kept = core_.profile.recordPayment(payment);
     if (kept == ProfileStore::Write::Duplicate && core_.profile.paymentCredited(payment.txnId)) {
         core_.rt.console.print("Payment " + payment.txnId + " was reported again; it was credited before, nothing added");
-        return;
+    } else {
+        // A record kept pending is reported once, by the credit that follows it.
+        if (kept != ProfileStore::Write::Pending) core_.write("payment " + payment.txnId, kept);
+        deliver(payment);
     }
-    core_.write("payment " + payment.txnId, kept);
-    deliver(payment);
+    finishKept();
 }
 
 void PaymentBridge::redeliver() {
+    for (const ProfileStore::Payment& p : std::vector(unfinished_)) {
+        core_.rt.console.print(fmt::format("Payment {} of {} platinum is unfinished on the platform; delivering it again", p.txnId,
+                                           p.platinum));
+        receive(p);
+    }
     for (const ProfileStore::Payment& p : core_.profile.uncreditedPayments()) {
         core_.rt.console.print(fmt::format("Payment {} of {} platinum was not credited yet; crediting it now", p.txnId, p.platinum));
         deliver(p);

@@ -9,9 +9,15 @@
 // in the ledger, so a second screen that credits it too adds nothing); when no screen credited it by
 // the end of the delivery, the bridge credits it itself. Payments left uncredited (the app was killed
 // in between) are delivered again at the next start.
+//
+// As a store SDK does, the platform side keeps every payment it charged as unfinished until the app
+// finishes it, and delivers the unfinished ones again at the next start. The app finishes a payment only
+// once the profile on disk holds it: a payment kept only in memory (the profile was busy) survives a kill
+// on the platform side. The simulated platform keeps its list in a file of its own beside the profile.
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/records.h"
 #include "host/reference/host_core.h"
@@ -33,10 +39,20 @@ public:
     /// buyRealItem: the pack of that group and id. True when the sheet opened (the payment is in hand);
     /// false, with a console line, for no such pack, a sheet already open or a refusal.
     bool buy(const StoreItem* pack, const std::string& group, int id);
-    /// A finished payment as the platform reports it: kept in the profile, then delivered.
+    /// Where the platform side keeps the payments it charged and the app has not finished ("": in memory).
+    /// Read at once; call before `redeliver`.
+    void setPlatformFile(const std::string& path);
+    /// A finished payment as the platform reports it: unfinished on the platform side until the profile
+    /// holds it; kept in the profile, then delivered.
     void complete(const ProfileStore::Payment& payment);
-    /// Delivers every payment the profile still holds uncredited (at start).
+    /// Delivers every payment the platform side holds unfinished and every one the profile still holds
+    /// uncredited (at start).
     void redeliver();
+    /// Tells the platform side that every unfinished payment the profile now holds on disk is finished
+    /// (after writes kept in memory were saved).
+    void finishKept();
+    /// Transaction ids charged and not finished yet, oldest first.
+    std::vector<std::string> unfinished() const;
     /// The host's addPlatinumCoins: true while a payment is delivered, whose credit it then is (credited
     /// now, or already credited: nothing added twice).
     bool creditDelivered(double amount);
@@ -56,6 +72,10 @@ private:
     static Task settle(PaymentBridge* self, ProfileStore::Payment payment, Outcome outcome);
     void openSheet(const ProfileStore::Payment& payment, const std::string& price);
     void deliver(const ProfileStore::Payment& payment);
+    /// The app's side of a reported payment: kept in the profile, delivered, finished when it is on disk.
+    void receive(const ProfileStore::Payment& payment);
+    bool savePlatformFile();
+    std::vector<ProfileStore::Payment> readPlatformFile(bool report);
     bool credit(const ProfileStore::Payment& payment);
     std::string newTransactionId();
 
@@ -74,6 +94,8 @@ private:
     double delay_ = 0.8;
     int64_t credited_ = 0;
     uint64_t serial_ = 0;
+    std::string platformFile_;
+    std::vector<ProfileStore::Payment> unfinished_;  // the platform side's, in the order charged
 };
 
 }  // namespace kap

@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "host/reference/data_file.h"
+#include "host/reference/data_table.h"
 #include "host/reference/profile_store.h"
 #include "runtime/console.h"
 
@@ -14,21 +14,22 @@ std::vector<PowerupData> loadPowerupTable(const std::string& file, Console& cons
     constexpr int kMaxPrice = 1000000000, kMaxCount = 1000;
     std::vector<PowerupData> out;
     std::set<int> ids;
-    data::readTable(file, "Power-ups", 10, console, [&](const std::vector<std::string>& f, const auto& bad) {
+    data::read(data::kPowerups, file, console, [&](const data::Row& f) -> data::Verdict {
         auto id = data::wholeNumber(f[0], -1000, 1000);
         auto gold = data::wholeNumber(f[5], 0, kMaxPrice), platinum = data::wholeNumber(f[6], 0, kMaxPrice);
         auto rare = data::wholeNumber(f[7], 0, 1);
         auto start = data::wholeNumber(f[9], 0, kMaxCount);
-        if (!id) return bad("id '" + f[0] + "' is not a whole number from -1000 to 1000");
-        if (ids.count(*id)) return bad("power-up " + f[0] + " is given twice");
+        if (!id) return "id '" + f[0] + "' is not a whole number from -1000 to 1000";
+        if (ids.count(*id)) return "power-up " + f[0] + " is given twice";
         if (f[1].empty() || f[2].empty() || f[3].empty() || f[4].empty())
-            return bad("name, description, sheet and frame must not be empty");
-        if (!gold || !platinum) return bad("prices '" + f[5] + "', '" + f[6] + "' must be whole numbers of coins, 0 or more");
-        if (!rare) return bad("rare '" + f[7] + "' must be 0 or 1");
-        if (f[8] != "yes" && f[8] != "no") return bad("clover '" + f[8] + "' must be 'yes' or 'no'");
-        if (!start) return bad("starting count '" + f[9] + "' must be a whole number from 0 to 1000");
+            return "name, description, sheet and frame must not be empty";
+        if (!gold || !platinum) return "prices '" + f[5] + "', '" + f[6] + "' must be whole numbers of coins, 0 or more";
+        if (!rare) return "rare '" + f[7] + "' must be 0 or 1";
+        if (f[8] != "yes" && f[8] != "no") return "clover '" + f[8] + "' must be 'yes' or 'no'";
+        if (!start) return "starting count '" + f[9] + "' must be a whole number from 0 to 1000";
         ids.insert(*id);
         out.push_back({*id, f[1], f[2], f[3], f[4], *gold, *platinum, *rare, f[8] == "yes", *start});
+        return {};
     });
     return out;
 }
@@ -39,15 +40,33 @@ const PowerupData* PowerupService::find(int id) const {
     return nullptr;
 }
 
+namespace {
+// A count as the host writes it: a whole number in range. SQLite would turn a sum beyond 2^63 into a real.
+const std::string kSoundCount = "typeof(owned) = 'integer' AND owned BETWEEN 0 AND " + std::to_string(PowerupService::kMaxOwned);
+}  // namespace
+
+void PowerupService::reportDamaged(int id) {
+    if (reportedDamaged_.insert(id).second)
+        console_.print(fmt::format("Profile: the count of power-up {} is damaged; it is left as it is and not used", id));
+}
+
+bool PowerupService::addOwned(int id, int64_t count, bool& added) {
+    added = false;
+    if (!profile_.exec("INSERT INTO powerups(item_id, owned) VALUES(?, ?) ON CONFLICT(item_id) DO UPDATE SET"
+                       " owned = owned + excluded.owned WHERE " + kSoundCount + " AND owned <= ? - excluded.owned",
+                       {std::to_string(id), std::to_string(count), std::to_string(kMaxOwned)}))
+        return false;
+    added = profile_.changes() == 1;
+    if (!added) reportDamaged(id);
+    return true;
+}
+
 void PowerupService::grantStartingCounts() {
     if (profile_.setting("powerups_granted") == "1") return;
     profile_.transaction([&] {
+        bool added = false;
         for (const auto& d : table_)
-            if (d.startCount > 0 &&
-                !profile_.exec("INSERT INTO powerups(item_id, owned) VALUES(?, ?)"
-                               " ON CONFLICT(item_id) DO UPDATE SET owned = owned + excluded.owned",
-                               {std::to_string(d.id), std::to_string(d.startCount)}))
-                return false;
+            if (d.startCount > 0 && !addOwned(d.id, d.startCount, added)) return false;
         return profile_.exec("INSERT INTO settings VALUES('powerups_granted', '1')"
                              " ON CONFLICT(key) DO UPDATE SET value = excluded.value");
     });
@@ -72,7 +91,13 @@ StoreItem PowerupService::record(const PowerupData& d, int owned, bool active) c
 }
 
 int PowerupService::owned(int id) {
-    return int(profile_.queryInt("SELECT owned FROM powerups WHERE item_id = ?", {std::to_string(id)}).value_or(0));
+    auto rows = profile_.queryInts("SELECT " + kSoundCount + ", owned FROM powerups WHERE item_id = ?", {std::to_string(id)});
+    if (rows.empty()) return 0;
+    if (rows[0][0] == 0) {
+        reportDamaged(id);
+        return 0;
+    }
+    return int(rows[0][1]);
 }
 
 bool PowerupService::isActivated(int id) {
@@ -134,7 +159,7 @@ std::optional<MsgPlayerTogglePowerup> PowerupService::toggle(int id) {
 bool PowerupService::startRound(bool tired) {
     std::set<int> active;
     const bool done = profile_.transaction([&] {
-        for (const auto& row : profile_.queryInts("SELECT item_id FROM powerups WHERE active = 1 AND owned > 0")) {
+        for (const auto& row : profile_.queryInts("SELECT item_id FROM powerups WHERE active = 1 AND owned > 0 AND " + kSoundCount)) {
             const int id = int(row[0]);
             const PowerupData* d = find(id);
             if (!d) continue;  // no longer in the catalogue: kept, never used
@@ -168,11 +193,9 @@ int PowerupService::creditCollected(const std::string& key, const std::vector<st
         if (!profile_.exec("INSERT INTO settings(key, value) VALUES(?, '1') ON CONFLICT DO NOTHING", {key})) return false;
         if (profile_.changes() == 0) return true;  // given already
         for (auto [id, n] : counts) {
-            if (!profile_.exec("INSERT INTO powerups(item_id, owned) VALUES(?, ?)"
-                               " ON CONFLICT(item_id) DO UPDATE SET owned = owned + excluded.owned",
-                               {std::to_string(id), std::to_string(n)}))
-                return false;
-            given += n;
+            bool added = false;
+            if (!addOwned(id, n, added)) return false;
+            if (added) given += n;
         }
         return true;
     });
@@ -185,9 +208,8 @@ int PowerupService::creditCollected(const std::string& key, const std::vector<st
 
 bool PowerupService::add(int id, int count) {
     if (!find(id) || count <= 0) return false;
-    return profile_.exec("INSERT INTO powerups(item_id, owned) VALUES(?, ?)"
-                         " ON CONFLICT(item_id) DO UPDATE SET owned = owned + excluded.owned",
-                         {std::to_string(id), std::to_string(count)});
+    bool added = false;
+    return addOwned(id, count, added) && added;
 }
 
 }  // namespace kap

@@ -66,13 +66,21 @@ public:
     const PowerupData* find(int id) const;
     static bool isHotTub(const PowerupData& d) { return d.name == "POWER_UP_HOT_TUB"; }
 
+    /// The most of one power-up a player can own; a count beyond it (or not a whole number) is damage.
+    static constexpr int64_t kMaxOwned = 1'000'000'000;
+
 private:
     StoreItem record(const PowerupData& d, int owned, bool active) const;
+    /// Adds to a count inside the caller's transaction; false on a failed write. A damaged count is left
+    /// as it is, reported, and gets nothing (`added` false).
+    bool addOwned(int id, int64_t count, bool& added);
+    void reportDamaged(int id);
 
     ProfileStore& profile_;
     Console& console_;
     std::vector<PowerupData> table_;
     std::set<int> roundActive_;
+    std::set<int> reportedDamaged_;  // each damaged count is reported once
 };
 
 }  // namespace kap

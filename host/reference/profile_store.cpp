@@ -55,6 +55,51 @@ struct Stmt {
     ~Stmt() { sqlite3_finalize(s); }
 };
 
+/// The file is data, never code: no extension loading, no functions or virtual tables a schema names
+/// run unless they are safe, no writing to the schema or double-quoted strings taken for literals.
+void harden(sqlite3* db) {
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_WRITABLE_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    sqlite3_exec(db, "PRAGMA cell_size_check=ON", nullptr, nullptr, nullptr);
+}
+
+/// Every object of a schema: type, name and the SQL that made it.
+using SchemaObjects = std::map<std::pair<std::string, std::string>, std::string>;
+
+SchemaObjects schemaObjects(sqlite3* db) {
+    SchemaObjects out;
+    Stmt st;
+    if (sqlite3_prepare_v2(db, "SELECT type, name, COALESCE(sql, '') FROM sqlite_master", -1, &st.s, nullptr) != SQLITE_OK)
+        return out;
+    auto text = [&](int i) {
+        auto* t = sqlite3_column_text(st.s, i);
+        return t ? std::string(reinterpret_cast<const char*>(t)) : std::string();
+    };
+    while (sqlite3_step(st.s) == SQLITE_ROW) out[{text(0), text(1)}] = text(2);
+    return out;
+}
+
+/// What the migrations make at each version (index 0 is an empty profile), built once in memory.
+const std::vector<SchemaObjects>& ownSchemas() {
+    static const std::vector<SchemaObjects> schemas = [] {
+        std::vector<SchemaObjects> out(1);
+        sqlite3* db = nullptr;
+        sqlite3_open(":memory:", &db);
+        for (const char* migration : kMigrations) {
+            sqlite3_exec(db, migration, nullptr, nullptr, nullptr);
+            out.push_back(schemaObjects(db));
+        }
+        sqlite3_close(db);
+        return out;
+    }();
+    return schemas;
+}
+
 std::string folderOf(const std::string& path) {
     auto slash = path.find_last_of('/');
     return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
@@ -99,6 +144,7 @@ bool ProfileStore::fail(Problem problem, const std::string& why) {
 void ProfileStore::noteError() {
     lastCode_ = db_ ? sqlite3_extended_errcode(db_) : SQLITE_CANTOPEN;
     lastMessage_ = db_ ? sqlite3_errmsg(db_) : "cannot open";
+    lastErrno_ = db_ ? sqlite3_system_errno(db_) : 0;
 }
 
 ProfileStore::Problem ProfileStore::classify() const {
@@ -112,6 +158,8 @@ ProfileStore::Problem ProfileStore::classify() const {
         case SQLITE_NOTADB: return Problem::Damaged;
         case SQLITE_IOERR:
         case SQLITE_CANTOPEN:
+            // Making the shared-memory index or the log of a full disk fails as an I/O error.
+            if (lastErrno_ == ENOSPC || lastErrno_ == EDQUOT) return Problem::DiskFull;
             // A folder or file that cannot be written shows as a failure to open or write the journal.
             if (!memory && (::access(folderOf(path_).c_str(), W_OK) != 0 ||
                             (exists(path_) && ::access(path_.c_str(), W_OK) != 0)))
@@ -183,6 +231,7 @@ bool ProfileStore::openDatabase(const std::string& path, int64_t startingGold, i
         return fail(p == Problem::Damaged ? Problem::CannotOpen : p, "cannot open " + name + ": " + describeError(path));
     }
     sqlite3_extended_result_codes(db_, 1);
+    harden(db_);
     sqlite3_busy_timeout(db_, int(kOpenWait.count()));
     auto failHere = [&](const std::string& what) {
         Problem p = classify();
@@ -203,6 +252,10 @@ bool ProfileStore::openDatabase(const std::string& path, int64_t startingGold, i
     if (!tables) return failHere("");
     if (*tables > 0)
         return fail(Problem::NotAProfile, name + " is a database of something else; it was not changed");
+    // A trigger stored in the file would run on the host's own writes: a schema with anything the host
+    // did not make is not played on (nor migrated).
+    if (std::string foreign = foreignObjects(); !foreign.empty())
+        return fail(Problem::Damaged, name + " is damaged (" + foreign + "); it was not changed");
     if (!memory && sqlite3_db_readonly(db_, "main") == 1) {
         lastCode_ = SQLITE_READONLY;
         return failHere("");
@@ -237,6 +290,12 @@ bool ProfileStore::migrate(int64_t startingGold, int64_t startingPlatinum) {
             error_ = "profile " + path_ + " is a database of something else; it was not changed";
             return false;
         }
+        // Checked again under the write lock, before anything in the file can run.
+        if (std::string foreign = foreignObjects(); !foreign.empty()) {
+            problem_ = Problem::Damaged;
+            error_ = "profile " + path_ + " is damaged (" + foreign + "); it was not changed";
+            return false;
+        }
         created_ = *version == 0;
         for (int v = int(*version); v < schemaVersion(); ++v) {
             char* err = nullptr;
@@ -260,15 +319,39 @@ bool ProfileStore::audit() {
     auto hasWallet = queryInt("SELECT count(*) FROM wallet WHERE id = 1");
     if (!hasWallet) return fail(classify(), name + ": " + describeError(path_) + "; it was not changed");
     if (*hasWallet == 0) return fail(Problem::Damaged, name + " is damaged (it has no wallet); it was not changed");
-    auto g = queryInt("SELECT gold FROM wallet WHERE id = 1"), p = queryInt("SELECT platinum FROM wallet WHERE id = 1");
-    auto lg = queryInt("SELECT COALESCE(SUM(gold), 0) FROM ledger"),
-         lp = queryInt("SELECT COALESCE(SUM(platinum), 0) FROM ledger");
-    if (!g || !p || !lg || !lp) return fail(classify(), name + ": " + describeError(path_) + "; it was not changed");
+    // One statement, so one snapshot: another program's credit between two reads would look like a difference.
+    auto row = queryInts("SELECT gold, platinum, (SELECT COALESCE(SUM(gold), 0) FROM ledger),"
+                         " (SELECT COALESCE(SUM(platinum), 0) FROM ledger) FROM wallet WHERE id = 1");
+    if (row.size() != 1 || row[0].size() != 4)
+        return fail(classify(), name + ": " + describeError(path_) + "; it was not changed");
+    const std::optional<int64_t> g = row[0][0], p = row[0][1], lg = row[0][2], lp = row[0][3];
     if (*g != *lg || *p != *lp)
         auditError_ = name + ": the wallet (" + std::to_string(*g) + " gold, " + std::to_string(*p) +
                       " platinum) differs from the sum of its ledger (" + std::to_string(*lg) + " gold, " +
                       std::to_string(*lp) + " platinum); both were left as they are";
     return true;
+}
+
+std::string ProfileStore::foreignObjects() {
+    // The version and the schema from one snapshot: another process may migrate the profile in between.
+    const bool ownRead = sqlite3_get_autocommit(db_) != 0 && exec("BEGIN");
+    const auto version = queryInt("PRAGMA user_version");
+    const SchemaObjects found = schemaObjects(db_);
+    if (ownRead) exec("COMMIT");
+    const auto& schemas = ownSchemas();
+    // A newer version is refused on its own, and one that cannot be read fails where it is read.
+    if (!version || *version < 0 || size_t(*version) >= schemas.size()) return "";
+    const SchemaObjects& own = schemas[size_t(*version)];
+    for (const auto& [key, sql] : found) {
+        auto it = own.find(key);
+        if (it == own.end())
+            return std::string("it holds ") + (key.first == "index" ? "an " : "a ") + key.first + " '" + key.second +
+                   "' the game did not make";
+        if (it->second != sql) return "its " + key.first + " '" + key.second + "' is not the game's";
+    }
+    for (const auto& [key, sql] : own)
+        if (!found.count(key)) return "it has no " + key.first + " '" + key.second + "'";
+    return "";
 }
 
 bool ProfileStore::openCopy(const std::string& path) {
@@ -283,6 +366,7 @@ bool ProfileStore::openCopy(const std::string& path) {
         bool ok = sqlite3_open_v2(fileUri(path, query).c_str(), &src, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) ==
                   SQLITE_OK;
         if (ok) {
+            harden(src);
             sqlite3_busy_timeout(src, int(kOpenWait.count()));
             sqlite3_stmt* s = nullptr;
             ok = sqlite3_prepare_v2(src, "PRAGMA user_version", -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW;
@@ -303,6 +387,13 @@ bool ProfileStore::openCopy(const std::string& path) {
     if (!db_) return false;
     path_ = ":memory:";
     sqlite3_extended_result_codes(db_, 1);
+    harden(db_);
+    // The copy would run the file's own triggers just as well.
+    if (!foreignObjects().empty()) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+        return false;
+    }
     if (queryInt("PRAGMA user_version").value_or(0) < schemaVersion() && !migrate(0, 0)) {
         sqlite3_close(db_);
         db_ = nullptr;
@@ -654,6 +745,14 @@ bool ProfileStore::paymentCredited(const std::string& txnId) {
     return queryInt("SELECT count(*) FROM ledger WHERE source = ?", {"payment:" + txnId}).value_or(0) > 0;
 }
 
+bool ProfileStore::paymentKept(const std::string& txnId) {
+    if (path_ == ":memory:") return false;
+    for (const Payment& p : pendingPayments_)
+        if (p.txnId == txnId) return false;
+    return queryInt("SELECT count(*) FROM payments WHERE txn_id = ?", {txnId}).value_or(0) > 0 ||
+           queryInt("SELECT count(*) FROM ledger WHERE source = ?", {"payment:" + txnId}).value_or(0) > 0;
+}
+
 std::vector<ProfileStore::Payment> ProfileStore::uncreditedPayments() {
     std::vector<Payment> out;
     if (db_) {
@@ -772,12 +871,17 @@ std::vector<std::vector<int64_t>> ProfileStore::queryInts(const std::string& sql
     std::vector<std::vector<int64_t>> rows;
     if (!db_) return rows;
     Stmt st;
-    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st.s, nullptr) != SQLITE_OK || !bindAll(st.s, params)) return rows;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st.s, nullptr) != SQLITE_OK || !bindAll(st.s, params)) {
+        noteError();
+        return rows;
+    }
     const int columns = sqlite3_column_count(st.s);
-    while (sqlite3_step(st.s) == SQLITE_ROW) {
+    int rc;
+    while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
         auto& row = rows.emplace_back();
         for (int c = 0; c < columns; ++c) row.push_back(sqlite3_column_int64(st.s, c));
     }
+    if (rc != SQLITE_DONE) noteError();
     return rows;
 }
 

@@ -25,7 +25,7 @@ public:
     /// Why a profile file cannot be played on as it is.
     enum class Problem {
         None,
-        Damaged,      // not a database, fails its check, or has no wallet
+        Damaged,      // not a database, fails its check, has no wallet or holds objects the host did not make
         Newer,        // written by a newer version
         NotAProfile,  // an SQLite file of something else
         ReadOnly,     // the file or its folder cannot be written
@@ -102,6 +102,9 @@ public:
     /// Payments recorded and not yet credited, oldest first (those pending in memory included).
     std::vector<Payment> uncreditedPayments();
     bool paymentCredited(const std::string& txnId);
+    /// The payment is written in a profile on disk (recorded or credited; not only pending in memory), so
+    /// that it survives the app: only then may the payment side be told it is finished.
+    bool paymentKept(const std::string& txnId);
 
     /// A venue's saved state; a venue never saved has every flag false.
     struct VenueState {
@@ -152,6 +155,8 @@ private:
     bool openDatabase(const std::string& path, int64_t startingGold, int64_t startingPlatinum);
     bool migrate(int64_t startingGold, int64_t startingPlatinum);
     bool audit();
+    /// "" when the schema holds exactly what the host's migrations make at its version, else what differs.
+    std::string foreignObjects();
     void noteError();
     std::string describeError(const std::string& path) const;
     Problem classify() const;
@@ -169,6 +174,7 @@ private:
     bool created_ = false;
     int lastCode_ = 0;  // extended result code of the last failed statement
     std::string lastMessage_;
+    int lastErrno_ = 0;  // the system's errno behind it, where there was one
     std::vector<Pending> pending_;
     std::vector<std::string> pendingGrantIds_;
     // Progress waiting to be written, so that reads show it meanwhile.

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
-#include <fstream>
 
+#include "host/reference/data_table.h"
 #include "runtime/runtime.h"
 
 namespace kap {
@@ -43,7 +43,7 @@ const char* shortReason(ProfileStore::Problem p) {
 }  // namespace
 
 ReferenceHost::ReferenceHost(Runtime& runtime, const HostConfig& config)
-    : rt_(runtime), config_(config), missions_(profile_, runtime.console), powerups_(profile_, runtime.console), tutorials_(profile_) {
+    : rt_(runtime), missions_(profile_, runtime.console), powerups_(profile_, runtime.console), tutorials_(profile_) {
     if (!profile_.open(config.profilePath, config.startingGold, config.startingPlatinum)) {
         // Play goes on in memory; the file on disk is left exactly as it was. A file that is sound but
         // cannot be written is copied, so that the player still sees their own coins and progress.
@@ -61,13 +61,18 @@ ReferenceHost::ReferenceHost(Runtime& runtime, const HostConfig& config)
         fallbackNotice_ = std::string("Progress is not being saved: ") + shortReason(problem);
     }
     if (!profile_.auditError().empty()) rt_.console.print("Profile warning: " + profile_.auditError());
-    if (!config.dataDir.empty()) loadTexts(config.dataDir + "/texts.tsv");
-    if (!config.dataDir.empty()) venues_.load(config.dataDir + "/venues.tsv");
-    if (!config.dataDir.empty()) missions_.setTable(loadMissionTable(config.dataDir + "/missions.tsv", rt_.console));
-    if (!config.dataDir.empty()) powerups_.setTable(loadPowerupTable(config.dataDir + "/powerups.tsv", rt_.console));
+    if (!config.dataDir.empty()) {
+        auto path = [&](const data::Table& table) { return config.dataDir + "/" + table.file; };
+        loadTexts(path(data::kTexts));
+        venues_.load(path(data::kVenues));
+        missions_.setTable(loadMissionTable(path(data::kMissions), rt_.console));
+        powerups_.setTable(loadPowerupTable(path(data::kPowerups), rt_.console));
+    }
     if (config.startingPowerups) powerups_.grantStartingCounts();
     if (!config.dataDir.empty()) store_.load(config.dataDir);
     payments_.setAmazonStore(config.amazonStore);
+    // The simulated payment store's own list lives beside the profile, whatever became of the profile.
+    if (config.profilePath != ":memory:") payments_.setPlatformFile(config.profilePath + ".payments");
     // Real-money purchases the last run could not credit (it ended in between): credited now, once.
     payments_.redeliver();
     session_.onEvent = [this](const PlayEvent& e) { missionProgress_.onPlay(e); };
@@ -83,7 +88,8 @@ ReferenceHost::~ReferenceHost() {
     if (profile_.pendingWrites() == 0) return;
     // The last chance for what the profile could not take: wait longer for it than a frame could.
     profile_.setWriteWait(std::chrono::milliseconds(1000));
-    if (!profile_.retryPending(true))
+    if (profile_.retryPending(true)) payments_.finishKept();
+    else
         rt_.console.print(fmt::format("Profile error: {} changes could not be saved ({}); they are lost",
                                       profile_.pendingWrites(), profile_.writeError()));
 }
@@ -98,7 +104,9 @@ std::string ReferenceHost::profileNotice() const {
 void ReferenceHost::retryProfileWrites() {
     if (profile_.pendingWrites() == 0) return;
     size_t before = profile_.pendingWrites();
-    if (profile_.retryPending()) rt_.console.print(fmt::format("Profile: {} changes kept until it could take them are saved", before));
+    if (!profile_.retryPending()) return;
+    rt_.console.print(fmt::format("Profile: {} changes kept until it could take them are saved", before));
+    payments_.finishKept();
 }
 
 bool ReferenceHost::called(const std::string& line) const {
@@ -106,26 +114,14 @@ bool ReferenceHost::called(const std::string& line) const {
 }
 
 void ReferenceHost::loadTexts(const std::string& file) {
-    std::ifstream in(file);
-    if (!in) {
-        rt_.console.print("Texts " + file + ": cannot open; keys will show as they are");
-        return;
-    }
-    std::string line;
-    int lineNo = 0;
-    while (std::getline(in, line)) {
-        ++lineNo;
-        if (line.empty() || line[0] == '#') continue;
-        auto tab = line.find('\t');
-        if (tab == std::string::npos || tab == 0) {
-            rt_.console.print(fmt::format("Texts {}:{}: expected KEY<tab>text", file, lineNo));
-            continue;
-        }
-        std::string text = line.substr(tab + 1);
+    data::read(data::kTexts, file, rt_.console, [&](const data::Row& f) -> data::Verdict {
+        if (f[0].empty()) return "the key must not be empty";
+        std::string text = f[1];
         // "\n" in the file stands for a line break.
         for (size_t p; (p = text.find("\\n")) != std::string::npos;) text.replace(p, 2, "\n");
-        texts_[line.substr(0, tab)] = text;
-    }
+        texts_[f[0]] = text;
+        return {};
+    });
 }
 
 void ReferenceHost::pending(const std::string& op) { rt_.console.print(op + ": not available in this build yet"); }
@@ -270,10 +266,7 @@ std::vector<std::string> ReferenceHost::getLettersCollected() { return session_.
 
 // ---- Presentation ------------------------------------------------------------------------------
 
-double ReferenceHost::menuScale() {
-    if (config_.menuScale > 0) return config_.menuScale;
-    return std::min(rt_.width() / 480.0, rt_.height() / 320.0);
-}
+double ReferenceHost::menuScale() { return core_.menuScale(); }
 std::string ReferenceHost::getLocalizedText(const std::string& key) {
     auto it = texts_.find(key);
     return it == texts_.end() ? key : it->second;
@@ -325,7 +318,7 @@ void ReferenceHost::addPlatinumCoins(double amount) {
 // While a round is over (its results are up), coins added are that round's banking: keyed by the round's
 // id in the ledger, so a results menu shown twice, or the host's own banking after it, adds them once.
 void ReferenceHost::bankRound(int64_t gold, int64_t platinum) {
-    const std::string round = "round:" + std::to_string(roundId_);
+    const std::string& round = roundKey_;
     bool changed = false;
     if (gold != 0) changed |= profileWrite("bank round", profile_.creditGrant(round + ":gold", gold, 0));
     if (platinum != 0) changed |= profileWrite("bank round", profile_.creditGrant(round + ":platinum", 0, platinum));

@@ -31,7 +31,6 @@ class Runtime;
 struct HostConfig {
     std::string profilePath = ":memory:";
     std::string dataDir;  // folder of texts.tsv and the other data files
-    double menuScale = 0;  // 0: derived from the screen, min(W/480, H/320)
     // Coins a new profile starts with: enough for the first gold venue, not yet for a platinum one.
     int64_t startingGold = 600, startingPlatinum = 10;
     // A new profile owns the power-ups' starting counts of the data file.
@@ -64,6 +63,8 @@ public:
     void setStoreCatalogue(StoreCatalogue catalogue) { store_.setCatalogue(std::move(catalogue)); }
     /// The payment bridge: its settings, injected answers and the platform's reports.
     PaymentBridge& payments() { return payments_; }
+    /// The key the round in play banks under ("round:12"), new across runs and instances.
+    const std::string& roundKey() const { return roundKey_; }
     /// Saves a venue's challenge state; winning it shows the venues that unlock after it.
     void setVenueChallenge(int venueId, bool unlocked, bool complete);
     MissionService& missions() { return missions_; }
@@ -205,6 +206,8 @@ private:
     void startScreen(const std::string& op, Args args);
     /// A round at the current venue with the power-ups already taken for it.
     void startRound();
+    /// Takes the next round number from the profile's counter in one transaction.
+    std::string takeRoundKey();
     void addPauseButton();
     void bankRound(int64_t gold, int64_t platinum);
     void roundOver();
@@ -221,7 +224,6 @@ private:
     bool profileWrite(const std::string& op, ProfileStore::Write w) { return core_.write(op, w); }
 
     Runtime& rt_;
-    HostConfig config_;
     ProfileStore profile_;
     HostCore core_{rt_, profile_, {}};
     VenueService venues_{core_, [this](int venueId) { return allMissionsCompleted(venueId); }};
@@ -239,7 +241,9 @@ private:
     PowerupService powerups_;
     TutorialService tutorials_;
     std::string currentMenu_;  // the last menu that opened
-    int64_t roundId_ = 0;      // the round in play, counted in the profile across runs
+    std::string roundKey_;     // "round:N", N counted in the profile across runs and instances
+    uint64_t runId_ = 0;       // keys this run's rounds when the profile cannot count them
+    int64_t uncountedRounds_ = 0;
     std::string fallbackNotice_;
     std::unordered_map<std::string, std::string> texts_;
     // The current play

@@ -2,12 +2,13 @@
 
 #include <fmt/format.h>
 
+#include "host/reference/data_table.h"
 #include "host/reference/reference_host.h"
 
 namespace kap {
 
 void StoreService::load(const std::string& dataDir) {
-    catalogue_ = loadStoreCatalogue(dataDir + "/store.tsv", dataDir + "/store_tabs.tsv", core_.rt.console);
+    catalogue_ = loadStoreCatalogue(dataDir + "/" + data::kStoreItems.file, dataDir + "/" + data::kStoreTabs.file, core_.rt.console);
 }
 
 const StoreItemData* StoreService::data(int category, int id, const char* op) {

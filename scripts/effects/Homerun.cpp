@@ -70,7 +70,9 @@ Task homerun(Args args) {
         const float tw = scene.naturalSize(titleText).x;
         scene.setPosition(title, {W + tw * s, scene.position(distanceObj).y + u(40)});
         sound.play(art::sound::woosh2);
-        co_await waitForAction(actions.moveBy(title, -W / 2 - tw * s, 0, 0.7 * s, Ease::BackOut));
+        // Longer on a bigger screen: the title crosses it at one speed in design units.
+        const double titleSlideSeconds = 0.7 * s;
+        co_await waitForAction(actions.moveBy(title, -W / 2 - tw * s, 0, titleSlideSeconds, Ease::BackOut));
         for (size_t i = 0; i < bonuses.size(); ++i) {
             // The frame is named by the host's data, so it is looked up by name.
             const GraphicId icon = scene.addFrame(bonusObjects[i], art::kp_icons::sheet, bonuses[i],

@@ -56,8 +56,7 @@ private:
         // The coin sits by the price on the button (left of its label), as on the other price buttons.
         addPicture(r_.premium || r_.isIAP ? art::sprite_menu::coin_platinum : art::sprite_menu::coin_gold, {-u(45), 0.30f * box.y * s}, s, 16);
         addText(text("CONFIRM_PURCHASE"), u(10, -13), descriptionStyle(0.5f * s, u(300)));
-        GraphicId name = addText(r_.name, u(0, -38), descriptionStyle(0.6f * s, u(250)));
-        if (Graphic* g = rt().scene.graphic(name)) g->style.priority = 17;
+        addText(r_.name, u(0, -38), descriptionStyle(0.6f * s, u(250)), 17);
         const std::string label = r_.isIAP ? formatDollars(r_.price) : formatNumber(r_.price);
         auto buy = addButton(art::sprite_menu::btn_green, {0, 0.30f * box.y * s}, "buttonBuy", label, 18);
         buy->onTouchUp = [self = self<StorePurchasePopup>()]() -> Task { co_await self->buy(); };

@@ -245,8 +245,9 @@ Task PopupFrame::close(bool animate) {
     if (!routineName().empty()) host.killCoroutine(routineName());
 }
 
-GraphicId PopupFrame::addText(const std::string& str, Vec2 at, const TextStyle& style) {
-    return runtime.scene.addText(text_, str, style, {.layer = Layer::POPUP, .priority = look_.base - 2, .offset = at});
+GraphicId PopupFrame::addText(const std::string& str, Vec2 at, const TextStyle& style, std::optional<int> priority) {
+    return runtime.scene.addText(text_, str, style,
+                                 {.layer = Layer::POPUP, .priority = priority.value_or(look_.base - 2), .offset = at});
 }
 
 GraphicId PopupFrame::message(const std::string& key, float y, float wrap) {

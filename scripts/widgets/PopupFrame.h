@@ -203,8 +203,8 @@ protected:
     virtual Task closed() { co_return; }
 
     // Content pieces; everything on layer "POPUP", priorities from the base.
-    /// A text on the text object, centred at `at`, at priority base − 2.
-    GraphicId addText(const std::string& str, Vec2 at, const TextStyle& style);
+    /// A text on the text object, centred at `at`, at priority base − 2 unless given.
+    GraphicId addText(const std::string& str, Vec2 at, const TextStyle& style, std::optional<int> priority = {});
     /// A localized message in the description font at 0.5·s, centred at (0, y·s), wrapped at wrap·s.
     GraphicId message(const std::string& key, float y = -35, float wrap = 355);
     /// The description font, centre-aligned, at `scale`, wrapped at `wrap` (screen pixels; 0 none).

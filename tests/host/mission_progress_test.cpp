@@ -287,6 +287,36 @@ TEST(MissionProgressRounds, RoundObjectivesNotMetByTheEndFailAndGetAFreshChanceN
     EXPECT_FALSE(saved(h, 0).failed());
 }
 
+TEST(MissionProgressRules, ADistanceExactlyAtItsEndTargetIsNotFartherAndACountExactlyAtItsTargetCompletes) {
+    Harness h;
+    h.host.missions().setTable({{mission(0, "OBJ_DISTANCE", 2, 300), mission(1, "OBJ_DISTANCE_COUNT", 2, 250),
+                                 mission(2, "OBJ_STREAK_DISTANCE", 3, 280), mission(3, "OBJ_TOTAL_DISTANCE", 2, 565),
+                                 mission(4, "OBJ_HOME_RUNS", 3)}});
+    MissionProgress& p = h.host.missionProgress();
+    p.roundStarted(0, 0);
+    struct Step {
+        PlayEvent event;
+        std::vector<int> occurrences;  // of missions 0 to 4 after it
+        std::vector<bool> completed;
+    };
+    const Step steps[] = {
+        {hit(300, true, 1), {0, 1, 1, 0, 1}, {false, false, false, false, false}},   // at 300: not farther than it
+        {hit(250, false, 0), {0, 1, 0, 0, 1}, {false, false, false, false, false}},  // at 250: no count; the run broken
+        {hit(280, true, 1), {0, 2, 0, 1, 2}, {false, true, false, false, false}},    // at 280: the run does not begin
+        {hit(300.5, true, 2), {1, 2, 1, 2, 3}, {false, true, false, true, true}},    // 1130 ft: exactly twice 565
+        {hit(450, true, 3), {2, 2, 2, 2, 3}, {true, true, false, true, true}},
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        p.onPlay(steps[i].event);
+        p.save();
+        for (int id = 0; id < 5; ++id) {
+            EXPECT_EQ(saved(h, id).getCurrentOccurrences(), steps[i].occurrences[size_t(id)]) << "step " << i << ", mission " << id;
+            EXPECT_EQ(saved(h, id).completed(), steps[i].completed[size_t(id)]) << "step " << i << ", mission " << id;
+        }
+    }
+    EXPECT_EQ(h.host.profile().gold(), 4 * 10) << "four rewards, each once";
+}
+
 /// What the stand-in banners were started with.
 struct BannerStart {
     std::string module;
@@ -356,6 +386,47 @@ TEST(MissionProgressBanners, CompletionsInOneSwingShowOneBannerAtATimeEachProgre
     ASSERT_EQ(bannerStarts().size(), 2u);
     EXPECT_FALSE(h.runtime.scene.alive(bannerStarts()[0].banner));
     EXPECT_TRUE(h.runtime.console.contains("Objectives: a mission banner was still up after 4 s; taken down"));
+}
+
+TEST(MissionProgressBanners, LeavingTheRoundEndsItsBannersAndTheirTaskSoTheNextRoundsBannerGetsItsFullTime) {
+    Harness h;
+    bannerStarts().clear();
+    h.runtime.modules.add("MissionComplete", [](Args a) -> Task {
+        bannerStarts().push_back({"MissionComplete", {a.number(2)}, a.object(0)});
+        co_await sleepFor(100, a.object(0));  // never leaves by itself
+    });
+    std::vector<MissionData> venue;
+    for (int i = 0; i < 15; ++i) venue.push_back(mission(i, "OBJ_ROUNDS", 50));
+    venue[0] = mission(0, "OBJ_HOME_RUNS", 1);
+    venue[1] = mission(1, "OBJ_PERFECT", 1);
+    venue[2] = mission(2, "OBJ_DISTANCE", 1, 200);
+    h.host.missions().setTable({venue});
+    MissionProgress& p = h.host.missionProgress();
+    p.roundStarted(0, 0);
+    p.onPlay(hit(320, true, 1, true));  // three completions: one banner up, two queued
+    h.runFrames(2);
+    ASSERT_EQ(bannerStarts().size(), 1u);
+    const ObjectId first = bannerStarts()[0].banner;
+    ASSERT_TRUE(h.runtime.scene.alive(first));
+    p.stop();  // as quitting or restarting the round does
+    EXPECT_FALSE(h.runtime.scene.alive(first));
+    EXPECT_FALSE(p.bannersPending());
+
+    // The next round starts at once (a restart) and completes an objective as it starts. Its banner is
+    // the only one shown and is paced by one task alone: up for its whole time, then taken down.
+    venue[3] = mission(3, "OBJ_POWERUPS", 1);
+    h.host.missions().setTable({venue});
+    p.roundStarted(0, 1);
+    h.runFrames(1);
+    ASSERT_EQ(bannerStarts().size(), 2u) << "nothing queued before the stop shows after it";
+    EXPECT_EQ(bannerStarts()[1].numbers, std::vector<double>{3});
+    const ObjectId second = bannerStarts()[1].banner;
+    h.runSeconds(MissionProgress::kCompleteBannerLimit - 0.1);
+    EXPECT_TRUE(h.runtime.scene.alive(second)) << "taken down before its time";
+    h.runSeconds(0.2);
+    EXPECT_FALSE(h.runtime.scene.alive(second));
+    h.runSeconds(MissionProgress::kCompleteBannerLimit * 2);
+    EXPECT_EQ(bannerStarts().size(), 2u);
 }
 
 class MissionRoundTest : public ScreenTest {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "host/reference/play/modes/venue_round.h"
 #include "tests/fixture.h"
@@ -174,6 +175,7 @@ TEST_F(PlayTest, PickupsAreToldWhatTouchedThemAndCountOnce) {
         VenueRound::Setup s;
         s.seed = 3;
         if (c.magnet) s.powerUps = {"magnet"};
+        h.host.clearCalls();
         startRound(s);
         ObjectId pickup = field().addPickup(c.kind, c.x, c.y, c.detail);
         ContactLog log;
@@ -198,7 +200,11 @@ TEST_F(PlayTest, PickupsAreToldWhatTouchedThemAndCountOnce) {
             EXPECT_EQ(h.host.getLettersCollected(), std::vector<std::string>{"K"});
         }
         if (c.kind == Kind::Coin) {
-            EXPECT_GE(venueRound().coinsCollected(), 1);
+            // The pitch's own coins may be met too: each coin collected counts once.
+            const auto& calls = h.host.calls();
+            const long reported = std::count(calls.begin(), calls.end(), std::string("MsgPickupCollected Coin"));
+            EXPECT_GE(reported, 1);
+            EXPECT_EQ(venueRound().coinsCollected(), reported);
         }
         session().pickupCollected("Coin", pickup);  // a late second report of a gone pickup counts nothing
     }
@@ -334,7 +340,16 @@ TEST_F(PlayTest, TheTallyAddsTheDistanceAndEachBonusOnceAndHoldsPlayUntilItIsDon
     // Perfect timing earns its bonus; the swing's score is its distance (doubled for a home run) and bonuses.
     const auto bonuses = h.host.getBonuses();
     EXPECT_NE(std::find(bonuses.begin(), bonuses.end(), "bonus_perfect"), bonuses.end());
-    EXPECT_GE(h.host.getRoundScore(), std::floor(feet) * (homeRun ? 2 : 1) + 250);
+    double bonusPoints = 0;
+    for (const std::string& b : bonuses) {
+        if (b == "bonus_perfect") bonusPoints += 250;
+        else if (b == "bonus_distance") bonusPoints += 500;
+        else if (b == "bonus_streak") bonusPoints += 100.0 * h.host.numConsecutiveHomeRuns();
+        else if (b == "bonus_coins") bonusPoints += 10.0 * venueRound().coinsCollected();
+        else if (b == "bonus_letters") bonusPoints += 200.0 * double(h.host.getLettersCollected().size());
+        else ADD_FAILURE() << "a bonus with no points known here: " << b;
+    }
+    EXPECT_EQ(h.host.getRoundScore(), std::floor(feet) * (homeRun ? 2 : 1) + bonusPoints) << "each part once";
     EXPECT_EQ(h.host.getScore(true), h.host.getRoundScore());
     const double score = h.host.getScore(true);
     h.runSeconds(2);
@@ -415,6 +430,88 @@ TEST_F(PlayTest, ATapOnTheFieldSwingsAndTheCameraAndTheFastStepFollowALongFlight
     EXPECT_TRUE(faster) << "a strong, square hit flies longer than the fast-forward takes to begin";
     EXPECT_EQ(labels, 1);
     EXPECT_GT(h.host.getFinalDistance(), 300);
+}
+
+TEST_F(PlayTest, AFrameFarLongerThanAStepPlaysAsAShortOneAndTheFlightLandsWhereFineFramesPutIt) {
+    // The same swing flown at 1/60 s frames and at frames of 2 s: the world's fixed steps give the same
+    // landing, and a long frame advances play by its cap (three times that once the flight runs faster).
+    auto fly = [&](double frame, std::vector<double>* advances) {
+        VenueRound::Setup s;
+        s.seed = 2;
+        s.stats = {100, 100, 100};
+        s.targetFeet = 400;
+        startRound(s);
+        while (field().phase() != Phase::Pitch || field().phaseTime() + 1.5 * kDt < field().pitchArrival()) h.runFrames(1);
+        EXPECT_TRUE(session().tap());
+        for (int i = 0; i < 3000 && field().phase() == Phase::Flight; ++i) {
+            const double before = field().flightTime();
+            h.runtime.frame(frame);
+            if (advances && field().phase() == Phase::Flight) advances->push_back(field().flightTime() - before);
+        }
+        EXPECT_EQ(field().phase(), Phase::Tally);
+        return venueRound().finalDistance();
+    };
+    const double fine = fly(kDt, nullptr);
+    std::vector<double> advances;
+    const double coarse = fly(2.0, &advances);
+    EXPECT_GT(fine, 300);
+    EXPECT_DOUBLE_EQ(coarse, fine);
+    ASSERT_FALSE(advances.empty());
+    for (size_t i = 0; i < advances.size(); ++i) {
+        const double expected = i < 15 ? 0.1 : 0.1 * Field::kFastForwardRate;  // 15 × 0.1 s reach the fast part
+        EXPECT_NEAR(advances[i], expected, 1e-9) << "frame " << i;
+    }
+}
+
+TEST_F(PlayTest, ATapDuringTheResumeCountdownSwingsNotAndThePitchWaitsForIt) {
+    VenueRound::Setup s;
+    startRound(s);
+    while (field().phase() != Phase::Pitch || field().phaseTime() + 0.2 < field().pitchArrival()) h.runFrames(1);
+    h.host.pauseGame();
+    h.host.resumeGame();  // the countdown screen holds play until it is done
+    ASSERT_EQ(session().holds(), 1);
+    const double t = field().phaseTime();
+    h.host.clearCalls();
+    h.tapAt(240, 160);
+    EXPECT_FALSE(session().tap());
+    EXPECT_EQ(field().phase(), Phase::Pitch);
+    EXPECT_EQ(field().phaseTime(), t);
+    for (const std::string& c : h.host.calls()) EXPECT_NE(c.rfind("swing", 0), 0u) << c;
+    // After the countdown the same pitch comes on, and a tap on time meets it.
+    for (int i = 0; i < 600 && session().holds() > 0; ++i) h.runFrames(1);
+    ASSERT_EQ(session().holds(), 0);
+    while (field().phase() == Phase::Pitch && field().phaseTime() + 1.5 * kDt < field().pitchArrival()) h.runFrames(1);
+    ASSERT_EQ(field().phase(), Phase::Pitch);
+    h.tapAt(240, 160);
+    EXPECT_EQ(field().phase(), Phase::Flight);
+}
+
+TEST_F(PlayTest, FatigueOutsideZeroToOneCountsAsItsNearestEnd) {
+    struct Case {
+        double fatigue;
+        double strength;  // of each stat
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {{-1, 1}, {0, 1}, {0.5, 0.75}, {1, 0.5}, {2, 0.5}, {inf, 1}, {-inf, 1}, {std::nan(""), 1}};
+    for (const Case& c : cases) {
+        VenueRound::Setup s;
+        s.stats = {40, 60, 80};
+        s.fatigue = c.fatigue;
+        startRound(s);
+        EXPECT_DOUBLE_EQ(venueRound().stats().power, 40 * c.strength) << c.fatigue;
+        EXPECT_DOUBLE_EQ(venueRound().stats().contact, 60 * c.strength) << c.fatigue;
+        EXPECT_DOUBLE_EQ(venueRound().stats().vision, 80 * c.strength) << c.fatigue;
+    }
+    // A saved fatigue out of range is reported and the player plays rested.
+    for (const char* saved : {"1.5", "-0.25", "nan", "tired"}) {
+        h.runtime.console.clear();
+        ASSERT_EQ(h.host.profile().setSetting("fatigue", saved), ProfileStore::Write::Done);
+        h.host.startKapwinDada();
+        EXPECT_EQ(venueRound().setup().fatigue, 0) << saved;
+        EXPECT_DOUBLE_EQ(venueRound().stats().power, h.host.playerTotalPower()) << saved;
+        EXPECT_TRUE(printed(h.runtime.console, std::string("Profile: fatigue '") + saved + "' is not a fraction from 0 to 1"))
+            << saved;
+    }
 }
 
 TEST_F(PlayTest, VenuesGiveTheirTargetDistanceAndBadOnesAreLeftOut) {
@@ -524,9 +621,9 @@ TEST_F(PlayTest, ARoundIsBankedOnceWhateverShowsItsResults) {
     EXPECT_EQ(h.host.getGoldCoins(), banked + 5);
     // The next round has an id of its own, so its banking is not taken for this one's.
     h.host.startKapwinDada();
-    playRound();
+    const RoundRecord next = playRound();
     h.runFrames(2);
-    EXPECT_GT(h.host.getGoldCoins(), banked + 5);
+    EXPECT_EQ(h.host.getGoldCoins(), banked + 5 + next.coins);
 }
 
 }  // namespace

@@ -379,6 +379,27 @@ TEST_F(ProfileGuaranteeTest, ADiskFullAtCreationIsReportedWithItsReason) {
     });
 }
 
+TEST_F(ProfileGuaranteeTest, ADiskFullWhenAProfileIsOpenedIsReportedAsAFullDisk) {
+    RUN_ON_SMALL_DISK(512, [&]() -> std::string {
+        {
+            ProfileStore p;
+            if (!p.open(file.string(), 600, 10)) return "setup: " + p.error();
+            p.addCoins(77, 0, "addGoldCoins");
+        }
+        fillDisk(dir / "filler");
+        Harness h(480, 320, fileConfig());
+        std::string out = expect(h.host.profileFallback(), "no fallback; ");
+        out += expect(consoleHas(h, ": the disk is full"), "no disk-full reason; ");
+        out += expect(!consoleHas(h, "disk error") && !consoleHas(h, "disk I/O error"), "called a disk error; ");
+        out += expect(h.host.profileNotice() == "Progress is not being saved: the disk is full",
+                      "notice '" + h.host.profileNotice() + "'; ");
+        out += expect(h.host.getGoldCoins() == 677, "the player's own coins are not shown; ");
+        if (!out.empty())
+            for (auto& l : h.runtime.console.lines()) out += "\n  console: " + l;
+        return out;
+    });
+}
+
 TEST_F(ProfileGuaranteeTest, ADiskThatFillsDuringPlayKeepsTheCreditsUntilThereIsRoom) {
     RUN_ON_SMALL_DISK(512, [&]() -> std::string {
         Harness h(480, 320, fileConfig());

@@ -26,9 +26,20 @@ using Write = ProfileStore::Write;
 constexpr int64_t kStartGold = 600, kStartPlatinum = 10;
 constexpr int64_t kGrantGold = 200, kGrantPlatinum = 2, kVenuePrice = 100, kSpend = 5, kItemPrice = 50, kPack = 3;
 
+/// The steady clock's reading in microseconds, the same in the parent and a forked child.
+int64_t nowMicros() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 /// The child: opens (making it when there is none) and works on the profile until it is killed,
-/// saying which operation ids were written.
-int workOnProfile(Child& c, const std::string& file, int round) {
+/// saying which operation ids were written. Stamped, each line ends with the child's clock when it was
+/// said, so that a reader's own delays do not count.
+int workOnProfile(Child& child, const std::string& file, int round, bool stamped = false) {
+    const struct {
+        Child& child;
+        bool stamped;
+        void say(const std::string& line) const { child.say(stamped ? line + " @" + std::to_string(nowMicros()) : line); }
+    } c{child, stamped};
     c.say("started");
     ProfileStore p;
     if (!p.open(file, kStartGold, kStartPlatinum)) {
@@ -173,20 +184,30 @@ TEST(ProfileKillTest, KilledAtRandomMomentsTheProfileKeepsEveryAcknowledgedChang
     // How long making a profile takes here (sanitizers and disks differ): kills in fresh rounds are spread
     // over one and a half times that, so that many land while the profile is being made.
     // Likewise other kills are spread over the time of some thirty writes, from 20 to 50 ms.
+    // The child stamps its lines: under load they may reach this process together, long after they were said.
     double makeSeconds = 1, writeSeconds = 1;
     for (int i = 0; i < 3; ++i) {
         for (const char* ext : {"", "-wal", "-shm", "-journal"}) fs::remove(file.string() + ext);
-        Child child([&](Child& c) { return workOnProfile(c, file.string(), -1 - i); });
-        ASSERT_EQ(child.readLine(), "started");
-        auto t0 = std::chrono::steady_clock::now();
-        ASSERT_EQ(child.readLine(), "opened");
-        auto t1 = std::chrono::steady_clock::now();
-        for (int acks = 0; acks < 10;) acks += child.readLine().rfind("ack ", 0) == 0;
-        auto t2 = std::chrono::steady_clock::now();
-        makeSeconds = std::min(makeSeconds, std::chrono::duration<double>(t1 - t0).count());
-        writeSeconds = std::min(writeSeconds, std::chrono::duration<double>(t2 - t1).count() / 10);
+        Child child([&](Child& c) { return workOnProfile(c, file.string(), -1 - i, true); });
+        auto stampOf = [&](const std::string& expected) -> int64_t {
+            for (;;) {
+                const std::string line = child.readLine();
+                const size_t at = line.rfind(" @");
+                if (at == std::string::npos) return -1;  // the child ended
+                if (line.compare(0, expected.size(), expected) == 0) return std::stoll(line.substr(at + 2));
+            }
+        };
+        const int64_t t0 = stampOf("started"), t1 = stampOf("opened");
+        int64_t t2 = t1;
+        for (int acks = 0; acks < 10 && t2 >= 0; ++acks) t2 = stampOf("ack ");
+        ASSERT_TRUE(t0 >= 0 && t1 >= t0 && t2 >= t1) << "the calibration child stopped early";
+        makeSeconds = std::min(makeSeconds, double(t1 - t0) * 1e-6);
+        writeSeconds = std::min(writeSeconds, double(t2 - t1) * 1e-6 / 10);
     }
     const int spreadMicros = std::clamp(int(30e6 * writeSeconds), 20000, 50000);
+    // Should making a profile take longer in the rounds than it did above (the machine got busier), the
+    // fresh rounds' spread widens until one of them makes its profile.
+    double freshSpreadMicros = 1.5e6 * makeSeconds + 200;
     std::set<std::string> acknowledged;
     int kills = 0, creationKills = 0, created = 0;
     size_t writes = 0;
@@ -206,7 +227,7 @@ TEST(ProfileKillTest, KilledAtRandomMomentsTheProfileKeepsEveryAcknowledgedChang
         ASSERT_TRUE(child.started());
         // The moment is counted from the child's start, not from the fork, which sanitizers make slow.
         ASSERT_EQ(child.readLine(), "started");
-        std::uniform_int_distribution<int> micros(0, fresh ? int(1.5e6 * makeSeconds) + 200 : spreadMicros);
+        std::uniform_int_distribution<int> micros(0, fresh ? int(freshSpreadMicros) : spreadMicros);
         std::this_thread::sleep_for(std::chrono::microseconds(micros(rng)));
         child.kill();
         int status = child.wait();
@@ -218,6 +239,7 @@ TEST(ProfileKillTest, KilledAtRandomMomentsTheProfileKeepsEveryAcknowledgedChang
         }
         if (status == -SIGKILL) ++kills;
         if (fresh && !opened) ++creationKills;
+        if (fresh && !opened && created == 0) freshSpreadMicros = std::min(freshSpreadMicros * 1.5, 5e6);
         if (fresh && opened) ++created;
         std::string problem = checkProfile(file, acknowledged);
         ASSERT_EQ(problem, "") << "round " << round << (fresh ? " (new profile)" : "");

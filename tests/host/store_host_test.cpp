@@ -211,6 +211,20 @@ TEST_F(StoreHostTest, APurchaseUnlocksTheLockedItemsUpToIt) {
     EXPECT_EQ(wallet(), (Wallet{1400, 0}));
 }
 
+TEST_F(StoreHostTest, ALockedItemOpensWhenTheHighestOwnedNumberIsExactlyItsOwn) {
+    // Hat 3 owned (given straight to the profile, as an old save may hold it): 2 and 3 open, 4 not yet.
+    ASSERT_EQ(h.host.profile().purchaseItem(0, 3, 0, 0, true, false), ProfileStore::ItemPurchase::Bought);
+    struct Case {
+        int id;
+        bool locked;
+    };
+    for (const Case c : {Case{2, false}, Case{3, false}, Case{4, true}}) EXPECT_EQ(h.host.itemLocked(0, c.id), c.locked) << c.id;
+    // Hat 4 is still not for sale.
+    give(3000, 0);
+    EXPECT_FALSE(h.host.purchaseItem(0, 4));
+    EXPECT_EQ(wallet(), (Wallet{3000, 0}));
+}
+
 TEST_F(StoreHostTest, EquipWearsOneItemPerCategoryAndChangesTheStats) {
     give(5000, 0);
     const double contactBefore = h.host.getContactStatInfo(false).equipmentStat_;

@@ -38,9 +38,9 @@ constexpr double kFenceHeight = 3.0;
 constexpr double kWorldLeft = -12.0;
 constexpr double kTicketSpeed = 6.0;  // m/s towards the batter
 
-uintptr_t packObject(ObjectId o) { return (uintptr_t(o.gen) << 32) | o.index; }
-ObjectId unpackObject(uintptr_t bits) { return ObjectId{uint32_t(bits & 0xffffffffu), uint32_t(bits >> 32)}; }
-uint64_t key(ObjectId o) { return (uint64_t(o.gen) << 32) | o.index; }
+// An object as one number: the key of the pickups' map, and a body's user data.
+uint64_t packObject(ObjectId o) { return (uint64_t(o.gen) << 32) | o.index; }
+ObjectId unpackObject(uint64_t bits) { return ObjectId{uint32_t(bits & 0xffffffffu), uint32_t(bits >> 32)}; }
 
 const char* kindText(PickupKind k) {
     switch (k) {
@@ -174,7 +174,7 @@ Field::~Field() {
     core_.rt.removePhysicsBody = nullptr;
 }
 
-float Field::scale() const { return float(std::min(core_.rt.width() / 480.0, core_.rt.height() / 320.0)); }
+float Field::scale() const { return float(core_.menuScale()); }
 
 void Field::open(const Setup& setup, FieldEvents& events) {
     close();
@@ -559,7 +559,7 @@ ObjectId Field::addPickup(PickupKind kind, double x, double y, const std::string
                              : !core_.rt.modules.has(screenOf(kind));
     if (ticket && p->standIn) scene.addFrame(p->object, kIcons, "ticket_0", st);
     ObjectId object = p->object;
-    w.byObject[key(object)] = p.get();
+    w.byObject[packObject(object)] = p.get();
     pickups_.push_back(std::move(p));
     if (!laterScreen && !pickups_.back()->standIn) core_.rt.modules.start(screenOf(kind), Args{object});
     return object;
@@ -574,7 +574,7 @@ size_t Field::pickupCount() const { return world_ ? world_->byObject.size() : 0;
 
 Field::Pickup* Field::pickupOf(ObjectId object) {
     if (!world_) return nullptr;
-    auto it = world_->byObject.find(key(object));
+    auto it = world_->byObject.find(packObject(object));
     return it == world_->byObject.end() ? nullptr : it->second;
 }
 
@@ -588,7 +588,7 @@ void Field::removeBody(ObjectId object) {
 
 bool Field::hasBody(ObjectId object) const {
     if (!world_) return false;
-    auto it = world_->byObject.find(key(object));
+    auto it = world_->byObject.find(packObject(object));
     return it != world_->byObject.end() && it->second->body;
 }
 
@@ -598,7 +598,7 @@ void Field::dropDeadBodies() {
     std::erase_if(pickups_, [&](const std::unique_ptr<Pickup>& p) {
         if (scene.alive(p->object)) return false;
         if (p->body) world_->world.DestroyBody(p->body);
-        world_->byObject.erase(key(p->object));
+        world_->byObject.erase(packObject(p->object));
         return true;
     });
 }
