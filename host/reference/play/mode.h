@@ -7,6 +7,7 @@
 // A new mode is one file of rules under modes/ plus its data: it derives from PlayMode, builds the field
 // it wants (fieldSetup), throws pitches or not, and answers what the in-play screens read.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,8 @@ class PlayMode : public FieldEvents {
 public:
     /// The kind of play, as its banking is keyed ("round").
     virtual const char* kind() const = 0;
+    /// The venue whose objectives this play counts, if any.
+    virtual std::optional<int> objectivesVenue() const { return std::nullopt; }
     /// The field this play is built on.
     virtual Field::Setup fieldSetup() const = 0;
     /// Play begins on the open field (the session's countdown then holds its first moment).

@@ -65,6 +65,7 @@ public:
     VenueRound();  // with the default setup: what the screens read before any round
 
     const char* kind() const override { return "round"; }
+    std::optional<int> objectivesVenue() const override { return setup_.venueId; }
     Field::Setup fieldSetup() const override;
     void begin(ModeHost& host) override;
     bool tap() override;
