@@ -445,6 +445,15 @@ Rect Scene::screenRect(GraphicId id) const {
 
 // Zones
 
+std::vector<ZoneId> Scene::zones(ObjectId id) const {
+    std::vector<ZoneId> out;
+    const Object* o = get(id);
+    if (!o) return out;
+    for (uint32_t z = o->firstZone; z != ~0u; z = zones_[z].nextOnObject) out.push_back({z, zones_[z].gen});
+    std::reverse(out.begin(), out.end());
+    return out;
+}
+
 ZoneId Scene::addZone(ObjectId id, float w, float h, int priority, Vec2 anchor) {
     Object* o = get(id);
     if (!o) return {};
@@ -490,6 +499,17 @@ void Scene::removeZone(ZoneId id) {
     freeZones_.push_back(id.index);
 }
 
+std::vector<ZoneId> Scene::zones() const {
+    std::vector<ZoneId> out;
+    for (uint32_t i = 0; i < zones_.size(); ++i)
+        if (zones_[i].gen && get(zones_[i].owner)) out.push_back({i, zones_[i].gen});
+    return out;
+}
+
+void Scene::setZonePriority(ZoneId id, int priority) {
+    if (zone(id)) zones_[id.index].priority = priority;
+}
+
 void Scene::setZoneEnabled(ZoneId id, bool enabled) {
     if (zone(id)) zones_[id.index].enabled = enabled;
 }
@@ -503,15 +523,6 @@ Rect Scene::zoneRect(ZoneId id) const {
     if (!z) return {};
     Vec2 p = worldPosition(z->owner);
     return {p.x - z->anchor.x * z->w, p.y - z->anchor.y * z->h, z->w, z->h};
-}
-
-std::vector<ZoneId> Scene::zones(ObjectId id) const {
-    std::vector<ZoneId> out;
-    const Object* o = get(id);
-    if (!o) return out;
-    for (uint32_t z = o->firstZone; z != ~0u; z = zones_[z].nextOnObject) out.push_back({z, zones_[z].gen});
-    std::reverse(out.begin(), out.end());
-    return out;
 }
 
 ZoneId Scene::zoneAt(float x, float y) const {

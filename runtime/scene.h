@@ -158,11 +158,14 @@ public:
     ZoneId addZone(ObjectId id, float w, float h, int priority, Vec2 anchor = {0.5f, 0.5f});
     void removeZone(ZoneId z);
     const Zone* zone(ZoneId z) const;
+    /// The object's own zones (not its children's), in creation order.
+    std::vector<ZoneId> zones(ObjectId id) const;
+    /// Every live zone, enabled or not.
+    std::vector<ZoneId> zones() const;
     void setZoneEnabled(ZoneId z, bool enabled);
     void setZoneSize(ZoneId z, float w, float h);
+    void setZonePriority(ZoneId z, int priority);
     Rect zoneRect(ZoneId z) const;
-    /// An object's own zones, in the order they were added.
-    std::vector<ZoneId> zones(ObjectId id) const;
     /// The enabled zone under a point that is frontmost: lowest priority, then the latest created.
     ZoneId zoneAt(float x, float y) const;
     /// Every enabled zone of a live object, in slot order: what tests and tools look through for the

@@ -152,6 +152,8 @@ void PlaySession::finished() {
 
 void PlaySession::showResults() {
     resultsDue_ = false;
+    // Play that is over cannot be paused: its button would show behind the results menu's tabs.
+    core_.rt.scene.destroy(core_.rt.scene.find("PlayPauseButton"));
     if (core_.rt.modules.has("ResultsMenu")) core_.rt.modules.start("ResultsMenu");
     // Whatever the results menu did, play's coins are banked, once: a screen that banked them already
     // makes this a duplicate of its own credit.

@@ -39,7 +39,9 @@ Task homerun(Args args) {
     co_await waitForAction(actions.alphaBy(root, 1, 0.15, Ease::QuadOut));
     const ObjectId message = scene.create({}, root), distanceObj = scene.create({}, root), title = scene.create({}, root),
                    icons = scene.create({}, root);
-    scene.setPosition(message, {W / 2, -64});  // just above the top edge at any scale
+    // Above the top edge by the same scaled length that its move adds back, so that it rests where the
+    // distance line leaves it room at any scale.
+    scene.setPosition(message, {W / 2, u(-64)});
     std::vector<ObjectId> bonusObjects;
     const float n = float(bonuses.size());
     for (size_t i = 0; i < bonuses.size(); ++i) {

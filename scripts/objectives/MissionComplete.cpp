@@ -34,13 +34,18 @@ Task missionComplete(Args args) {
     scene.addText(banner, text, name, {.layer = Layer::HUD, .priority = 125, .offset = u(-120, -raise), .anchor = {0, 0.5f}});
     addFrame(banner, mission.isMainObjective() ? art::sprite_menu::box_small_important : art::sprite_menu::box_small,
              {.layer = Layer::HUD, .priority = 130, .scale = u.scale()});
+    // The reward sits in the upper half of the right-hand side and the banner says the objective is
+    // complete under it, as a row of the summary in play does; the word stays when the reward flies.
     const TextStyle amount{.font = host.getDescriptionFont(), .scale = 0.5f * s, .align = TextAlign::Right, .wrapWidth = u(335)};
     // Right-aligned in a box 335 wide centred at −30: it ends just left of the coin.
     scene.addText(reward, formatNumber(mission.getRewardValue()), amount,
-                  {.layer = Layer::HUD, .priority = 125, .offset = u(-30 + 167.5f, 2), .anchor = {1, 0.5f}});
+                  {.layer = Layer::HUD, .priority = 125, .offset = u(-30 + 167.5f, -9), .anchor = {1, 0.5f}});
     const bool gold = mission.getRewardType() == 0;
     addFrame(reward, gold ? art::sprite_menu::coin_gold : art::sprite_menu::coin_platinum,
-             {.layer = Layer::HUD, .priority = 125, .scale = u.scale(0.7f), .offset = u(153, 0)});
+             {.layer = Layer::HUD, .priority = 125, .scale = u.scale(0.7f), .offset = u(153, -11)});
+    const TextStyle done{.font = host.getDescriptionFont(), .scale = 0.4f * s, .align = TextAlign::Right, .wrapWidth = u(120)};
+    scene.addText(banner, host.getLocalizedText("OBJECTIVE_COMPLETE"), done,
+                  {.layer = Layer::HUD, .priority = 125, .offset = u(155, 12), .anchor = {1, 0.5f}});
 
     co_await waitForAction(actions.moveBy(banner, 0, u(100), 0.5, Ease::BackOut));
     co_await sleepFor(1.0, banner);

@@ -18,6 +18,7 @@ std::string objectiveName(const Mission& mission) {
 //   complete             progress text, 0.5, centred at 125
 //   not complete, play   reward amount ending at 145 above the coin at 158, progress text below, ending at 160
 //   not complete, menu   reward amount ending at 145 beside the coin at 158; no progress text
+//   failed, menu         as in play: a failed objective says so before play too, under its reward
 ObjectiveEntry ObjectiveEntry::create(const ObjectiveEntrySpec& spec) {
     auto& scene = rt().scene;
     const Units u{float(game().menuScale())};
@@ -58,7 +59,7 @@ ObjectiveEntry ObjectiveEntry::create(const ObjectiveEntrySpec& spec) {
     if (spec.isComplete) {
         const TextStyle progress{.font = font, .scale = 0.5f * u.s, .align = TextAlign::Centre, .wrapWidth = u(80)};
         scene.addText(e.gameobject, spec.progressText, progress, {.layer = spec.layer, .priority = p - 1, .offset = u(125, 0)});
-    } else if (spec.inGame) {
+    } else if (spec.inGame || spec.isFailed) {
         const TextStyle progress{.font = font, .scale = 0.4f * u.s, .align = TextAlign::Right, .wrapWidth = u(120)};
         scene.addText(e.gameobject, spec.progressText, progress,
                       {.layer = spec.layer, .priority = p - 1, .offset = {rightAligned(100, 120), u(12)}, .anchor = {1, 0.5f}});

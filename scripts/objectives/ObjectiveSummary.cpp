@@ -28,7 +28,7 @@ public:
 private:
     struct Row {
         GraphicId box;
-        std::string name, description, progress;
+        std::string name, description, details;  // details: the progress text the objective's details show
         int rewardType = 0;
         double rewardValue = 0;
     };
@@ -37,6 +37,7 @@ private:
     void addRows();
     void addHeader(const std::string& key, int done, int of, float rowY);
     std::string progressText(const Mission& m) const;
+    std::string detailsText(const Mission& m) const;
     void showDetails(Vec2 at);
 
     int venueId_;
@@ -50,6 +51,14 @@ std::string ObjectiveSummary::progressText(const Mission& m) const {
     if (m.failed()) return text("OBJECTIVE_FAILED");
     if (!inGame_) return text("OBJECTIVE_PROGRESS_EMPTY");
     return fillPlaceholders(text("OBJECTIVE_PROGRESS"), formatNumber(m.getCurrentOccurrences()), formatNumber(m.getTargetOccurrences()));
+}
+
+// The details tell how far an objective has come in either setting: before play the row has no room for
+// it, but an objective part done is not "not started".
+std::string ObjectiveSummary::detailsText(const Mission& m) const {
+    if (!inGame_ && !m.completed() && !m.failed() && m.getCurrentOccurrences() > 0)
+        return fillPlaceholders(text("OBJECTIVE_PROGRESS"), formatNumber(m.getCurrentOccurrences()), formatNumber(m.getTargetOccurrences()));
+    return progressText(m);
 }
 
 void ObjectiveSummary::addHeader(const std::string& key, int done, int of, float rowY) {
@@ -78,10 +87,10 @@ void ObjectiveSummary::addRows() {
             mainSeen = false;
             addHeader("BONUS_OBJECTIVES_TITLE", missions.totalMissionsCompleted(venueId_), kBonusObjectives, y);
         }
-        Row row{.name = name, .description = name, .progress = progressText(*m), .rewardType = m->getRewardType(),
+        Row row{.name = name, .description = name, .details = detailsText(*m), .rewardType = m->getRewardType(),
                 .rewardValue = double(m->getRewardValue())};
         ObjectiveEntry entry = ObjectiveEntry::create({.name = name, .desc = name, .rewardType = row.rewardType,
-                                                       .rewardValue = row.rewardValue, .progressText = row.progress,
+                                                       .rewardValue = row.rewardValue, .progressText = progressText(*m),
                                                        .isComplete = m->completed(), .isMainObjective = m->isMainObjective(),
                                                        .isFailed = m->failed(), .inGame = inGame_, .layer = Layer::HUD,
                                                        .priority = 43, .parent = root_, .at = {0, y}});
@@ -127,7 +136,7 @@ Task ObjectiveSummary::show() {
 void ObjectiveSummary::showDetails(Vec2 at) {
     for (const Row& row : rows_) {
         if (!runtime.scene.screenRect(row.box).contains(at.x, at.y)) continue;
-        host.showObjectiveInfo({row.name, row.description, double(row.rewardType), row.rewardValue, row.progress});
+        host.showObjectiveInfo({row.name, row.description, double(row.rewardType), row.rewardValue, row.details});
         return;
     }
 }

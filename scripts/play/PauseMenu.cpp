@@ -46,8 +46,9 @@ void PauseMenu::addTabs(ObjectId column) {
     };
     for (int k = 0; k < 6; ++k) {
         const Tab& tab = tabs[k];
-        // Each tab draws in front of the one above it.
-        auto b = sideTab(column, {tab.tag, text(tab.labelKey), tab.icon, kBase - 2 - k, u(-132) + k * u(53), tab.iconOffsetInPixels}, s);
+        // Each tab draws in front of the one above it. Six tabs 50 units tall, edge to edge, leave 10 units
+        // above the first and below the last on a screen 320 units tall.
+        auto b = sideTab(column, {tab.tag, text(tab.labelKey), tab.icon, kBase - 2 - k, u(-125) + k * u(50), tab.iconOffsetInPixels}, s);
         switch (k) {
             case 0: b->onTouchUp = wayOut([this] { host.resumeGame(); }); break;
             case 1: b->onTap([] { game().showQuitGamePrompt({std::string(), true, true}); }); break;

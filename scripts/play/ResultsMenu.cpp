@@ -65,8 +65,8 @@ void ResultsMenu::addTabs(ObjectId column) {
         {"buttonStoreMenu", "STORE_TITLE", menu::btn_shop, 95},    {"buttonContinue", "CHALLENGE", menu::btn_play, 95},
     };
     const int count = challenges_ ? 6 : 5;
-    // Six tabs sit a little closer together than five.
-    const float top = challenges_ ? u(-131) : u(-110), gap = challenges_ ? u(53) : u(55);
+    // Six tabs sit edge to edge, like the pause menu's, to keep 10 units clear above and below them.
+    const float top = challenges_ ? u(-125) : u(-110), gap = challenges_ ? u(50) : u(55);
     for (int k = 0; k < count; ++k) {
         const Tab& tab = tabs[k];
         auto b = sideTab(column, {tab.tag, text(tab.labelKey), tab.icon, tab.priority, top + k * gap, k == 0 || k == 5}, s);

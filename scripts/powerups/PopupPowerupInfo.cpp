@@ -23,9 +23,10 @@ private:
     void content() override {
         const Vec2 box = frameSize(art::sprite_menu::box_large);
         const float boxW = box.x, boxH = box.y;
-        TextStyle style = descriptionStyle(0.45f * s, boxW * s - u(40));
+        // Centred, 30 units clear of each side of the box: its border and room to breathe.
+        TextStyle style = descriptionStyle(0.45f * s, boxW * s - u(60));
         style.align = TextAlign::Left;
-        runtime.scene.addText(textObject(), text("TUTORIAL_POWERUPS"), style, {.layer = Layer::POPUP, .priority = 8, .offset = u(10, -60)});
+        runtime.scene.addText(textObject(), text("TUTORIAL_POWERUPS"), style, {.layer = Layer::POPUP, .priority = 8, .offset = u(0, -60)});
         auto ok = addButton(art::sprite_menu::btn_green, {0, 0.30f * boxH * s}, "buttonOK", "OK", 8);
         ok->onTouchUp = [self = self<PopupPowerupInfo>()]() -> Task { co_await self->hide(); };
     }

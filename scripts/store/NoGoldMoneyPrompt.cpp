@@ -27,7 +27,7 @@ private:
 
     void content() override {
         addText(fillPlaceholders(text("NOT_ENOUGH_GOLD_MONEY"), formatNumber(platinum_), formatNumber(gold_)), u(0, -35),
-                descriptionStyle(0.5f * s, u(335)));
+                descriptionStyle(0.5f * s, u(300)));  // clear of the box's sides, like every prompt's message
         auto ok = priceButton(true, platinum_, u(0, 43), "buttonOK");
         ok->onTouchUp = [self = self<NoGoldMoneyPrompt>()]() -> Task { co_await self->convert(); };
     }

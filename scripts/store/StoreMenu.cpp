@@ -77,6 +77,7 @@ private:
     size_t lastActive_ = 0;
     bool changingTab_ = false;
     float cardScale_ = 1;
+    float listShown_ = 1;  // the part of the screen's height below the list's top: how far the list scrolls
     Vec2 listOffset_;
 };
 
@@ -133,7 +134,7 @@ Task StoreMenu::openTab(size_t index) {
     HeldFlag changing(changingTab_);
     const int category = tab.category;
     if (list_) co_await list_->hide();
-    co_await StoreList::show(list_, category, listOffset_.x, listOffset_.y, cardScale_);
+    co_await StoreList::show(list_, category, listOffset_.x, listOffset_.y, listShown_);
 }
 
 void StoreMenu::chooseCharacter(int character) {
@@ -200,7 +201,11 @@ Task StoreMenu::show() {
     total.wrapWidth = u(150);
     goldText_ = scene.addText(card_, "", total, {.layer = Layer::HUD, .priority = 44, .offset = u(40, -47), .anchor = {0, 1}});
     platinumText_ = scene.addText(card_, "", total, {.layer = Layer::HUD, .priority = 44, .offset = u(40, -7), .anchor = {0, 1}});
-    listOffset_ = {W * 0.5f - u(238), -H * 0.5f + (barSize.y + 10) * s};
+    // The list starts low enough that the selected tab, 10 units down, clears the first card's title,
+    // and scrolls as far as the lower start asks for to bring its last card into view.
+    const float listTop = (barSize.y + 24) * s;
+    listOffset_ = {W * 0.5f - u(238), -H * 0.5f + listTop};
+    listShown_ = (H - listTop) / H;
 
     // 5. Totals and stats.
     updateCurrency();

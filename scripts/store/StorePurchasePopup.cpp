@@ -53,8 +53,10 @@ private:
 
     void content() override {
         const Vec2 box = frameSize(art::sprite_menu::box_medium);
-        // The coin sits by the price on the button (left of its label), as on the other price buttons.
-        addPicture(r_.premium || r_.isIAP ? art::sprite_menu::coin_platinum : art::sprite_menu::coin_gold, {-u(45), 0.30f * box.y * s}, s, 16);
+        // The coin sits by the price on the button (left of its label), as on the other price buttons; a
+        // price in dollars is paid in money, not coins, and has none (as on its card).
+        if (!r_.isIAP)
+            addPicture(r_.premium ? art::sprite_menu::coin_platinum : art::sprite_menu::coin_gold, {-u(45), 0.30f * box.y * s}, s, 16);
         addText(text("CONFIRM_PURCHASE"), u(10, -13), descriptionStyle(0.5f * s, u(300)));
         addText(r_.name, u(0, -38), descriptionStyle(0.6f * s, u(250)), 17);
         const std::string label = r_.isIAP ? formatDollars(r_.price) : formatNumber(r_.price);

@@ -19,9 +19,9 @@ private:
 
     void content() override {
         const Vec2 box = frameSize(art::sprite_menu::box_large);
-        TextStyle style = descriptionStyle(0.45f * s, box.x * s - u(20));
+        // 30 units clear of each side of the box: its border and room to breathe.
+        TextStyle style = descriptionStyle(0.45f * s, box.x * s - u(60));
         style.align = TextAlign::Left;
-        // Centred in the box: 10 units to the right, the widest line touched the box's right border.
         addText(text(textKey_), u(0, -50), style);
         addButton(art::sprite_menu::btn_green, {0, 0.30f * box.y * s}, "buttonOK", "OK")->onTouchUp =
             [self = self<TipPopup>()]() -> Task { co_await self->hide(); };

@@ -12,6 +12,7 @@ namespace kap {
 //                                                 then presses refused and spamTicks = 0
 //   Up, not isDown   -                   -        -
 //   frame update     -                   -        spamTicks + 1; enabled again once spamTicks > spamDelay
+//   any touch while the handler runs: ignored
 
 std::shared_ptr<Button> Button::create(const ButtonSpec& spec) {
     const std::string& sheet = spec.sheet;
@@ -83,18 +84,28 @@ void Button::showPressed(bool down) {
     }
 }
 
-// An accepted press, in a task of its own that holds the button while the handler runs. The input loop
-// ends for it and is started again afterwards, so that the loop's frame, which every button keeps for its
-// whole life, holds neither the handler's copy nor its task; the button hears nothing meanwhile, as if
-// the loop had waited for the handler.
+namespace {
+// Ends a press however its handler ends: by returning, or cut off when what it waited for was destroyed
+// (a popup it opened closed during its opening), which would otherwise leave the button deaf for good.
+struct PressEnd {
+    Button* button;
+    ~PressEnd() {
+        button->isPressEnabled = false;
+        button->spamTicks = 0;
+        button->handlingPress = false;
+    }
+};
+}  // namespace
+
+// An accepted press, in a task of its own that holds the button while the handler runs, so that the
+// input loop's frame, which every button keeps for its whole life, holds neither the handler's copy nor
+// its task. The loop ignores touches meanwhile, as if it had waited for the handler.
 Task Button::acceptPress(std::shared_ptr<Button> self) {
+    const PressEnd end{self.get()};
     rt().sound().play(kClickSound);
     // A copy: the handler may replace onTouchUp while it runs.
     auto handler = self->onTouchUp;
     co_await handler();
-    self->isPressEnabled = false;
-    self->spamTicks = 0;
-    rt().sched.spawn(inputLoop(std::move(self)));
 }
 
 // `self` keeps the record alive for the loop; the loop reads it through `self` alone so that its frame
@@ -113,6 +124,7 @@ Task Button::inputLoop(std::shared_ptr<Button> self) {
                               if (b->spamTicks > b->spamDelay && !b->isPressEnabled) b->isPressEnabled = true;
                           }));
         co_await input;
+        if (self->handlingPress) continue;
         switch (event) {
             case TouchEvent::Down:
                 self->showPressed(true);
@@ -127,8 +139,8 @@ Task Button::inputLoop(std::shared_ptr<Button> self) {
                 self->showPressed(false);
                 self->isDown = false;
                 if (self->onTouchUp && self->isPressEnabled) {
-                    rt().sched.spawn(acceptPress(std::move(self)));
-                    co_return;
+                    self->handlingPress = true;
+                    rt().sched.spawn(acceptPress(self));
                 }
                 break;
             case TouchEvent::Drag:

@@ -69,6 +69,7 @@ public:
     int spamTicks = kDefaultSpamDelay;
     bool isPressEnabled = false;
     bool isDown = false;
+    bool handlingPress = false;  // an accepted press's handler is running: touches are ignored
     Layer layer = Layer::HUD;
     int priority = 50;
     float scale = 1;

@@ -1,5 +1,8 @@
 #include "scripts/widgets/PopupFrame.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "scripts/widgets/ActionHelper.h"
 
 namespace kap {
@@ -147,6 +150,8 @@ void PopupFrame::build() {
         ButtonPtr zone = Button::zone({.layer = Layer::POPUP, .priority = look_.tapOutside->priority.value_or(base - 1),
                                        .parent = root_, .size = {W, H}});
         if (look_.tapOutside->spamDelay > 0) zone->setSpamDelay(look_.tapOutside->spamDelay);
+        // Off while the popup opens: the second tap of a double tap that opened it must not close it.
+        scene.setZoneEnabled(zone->touch, false);
         tapOutside_ = zone;
         zone->onTouchUp = [self = self<PopupFrame>()]() -> Task { co_await self->hide(); };
     }
@@ -155,6 +160,7 @@ void PopupFrame::build() {
 
     currency_ = {};
     if (look_.currencyRow) addCurrencyRow();
+    bringZonesToFront();
 
     if (!look_.textOnRoot) scene.setPosition(text_, {W / 2, H / 2});
     if (look_.opening.textFade > 0) scene.setAlpha(text_, 0);
@@ -162,6 +168,31 @@ void PopupFrame::build() {
         scene.setPosition(root_, {W / 2, H / 2});
         scene.setScale(root_, {0, 1});
     }
+}
+
+namespace {
+void collectZones(const Scene& scene, ObjectId object, std::vector<ZoneId>& out) {
+    for (ZoneId z : scene.zones(object)) out.push_back(z);
+    for (ObjectId child : scene.children(object)) collectZones(scene, child, out);
+}
+}  // namespace
+
+// Touches go to the lowest priority number whatever the layer, so a screen beneath with buttons in front
+// of the popup's base would take taps beside the box, or on it. The popup's zones move together, keeping
+// their order, to just in front of every zone there is; a popup with nothing in front of it keeps its own.
+void PopupFrame::bringZonesToFront() {
+    auto& scene = runtime.scene;
+    std::vector<ZoneId> own;
+    for (ObjectId o : {root_, text_, faded_}) collectZones(scene, o, own);
+    if (own.empty()) return;
+    int ownBack = std::numeric_limits<int>::min();
+    for (ZoneId z : own) ownBack = std::max(ownBack, scene.zone(z)->priority);
+    int othersFront = std::numeric_limits<int>::max();
+    for (ZoneId z : scene.zones())
+        if (std::find(own.begin(), own.end(), z) == own.end()) othersFront = std::min(othersFront, scene.zone(z)->priority);
+    if (othersFront > ownBack) return;
+    const int shift = othersFront - 1 - ownBack;
+    for (ZoneId z : own) scene.setZonePriority(z, scene.zone(z)->priority + shift);
 }
 
 void PopupFrame::addCurrencyRow() {
@@ -198,6 +229,7 @@ Task PopupFrame::open() {
     if (currency_) actions.alphaBy(currency_, 1, o.currencyFade, Ease::BackOut);
     if (o.textFade > 0) co_await waitForAction(actions.alphaBy(text_, 1, o.textFade, Ease::QuadOut));
     if (look_.swallow.when != PopupSwallow::When::Always) runtime.scene.setZoneEnabled(swallowZone_, true);
+    if (ButtonPtr zone = tapOutside_.lock()) runtime.scene.setZoneEnabled(zone->touch, true);
 }
 
 ActionId PopupFrame::startUnfold() { return runtime.actions.scaleBy(root_, 1, 0, look_.opening.unfold, Ease::BackOut); }

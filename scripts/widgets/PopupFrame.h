@@ -30,7 +30,8 @@
 // Life of a popup:
 //
 //   made        root folded at scale (0, 1) (Made::AtLoad: by the constructor; else by build)
-//   opening     root unfolds; then the currency row and the texts fade in; buttons already work
+//   opening     root unfolds; then the currency row and the texts fade in; buttons already work, a tap
+//               outside waits for the opening to end
 //   open        with a routine name: listening until MsgKillCoroutine names it
 //   closing     by hide, from a button's task; a hide during the fold joins it and adds nothing
 //   destroyed   then: continue message, store kill (both only when found), resume flag, kill by name
@@ -102,14 +103,15 @@ struct PopupClose {
     static PopupClose at(Vec2 position, std::optional<float> scale = {}) { return {Place::At, 0, position, scale}; }
 };
 
-/// The full-screen zone that takes every touch the popup's buttons miss.
+/// The full-screen zone that takes every touch the popup's buttons miss, whatever lies beneath: when a
+/// screen beneath has zones in front of the popup's, the popup's zones all move in front of them.
 struct PopupSwallow {
     enum class When : uint8_t { Always, AfterOpening, ReEnabledAfterOpening, Never };
     When when = When::Always;     // AfterOpening: disabled while the popup opens
     std::optional<int> priority;  // default base
 };
 
-/// A W × H zone button: a tap that no button takes calls hide.
+/// A W × H zone button: a tap that no button takes calls hide, once the popup has opened.
 struct PopupTapOutside {
     std::optional<int> priority;  // default base − 1
     int spamDelay = 0;
@@ -205,8 +207,9 @@ protected:
     // Content pieces; everything on layer "POPUP", priorities from the base.
     /// A text on the text object, centred at `at`, at priority base − 2 unless given.
     GraphicId addText(const std::string& str, Vec2 at, const TextStyle& style, std::optional<int> priority = {});
-    /// A localized message in the description font at 0.5·s, centred at (0, y·s), wrapped at wrap·s.
-    GraphicId message(const std::string& key, float y = -35, float wrap = 355);
+    /// A localized message in the description font at 0.5·s, centred at (0, y·s), wrapped at wrap·s
+    /// (by default 30 units clear of each side of the prompt's box, 360 wide).
+    GraphicId message(const std::string& key, float y = -35, float wrap = 300);
     /// The description font, centre-aligned, at `scale`, wrapped at `wrap` (screen pixels; 0 none).
     static TextStyle descriptionStyle(float scale, float wrap);
     /// A button on the root at base − 2, tagged, labelled with a key's text, scale s.
@@ -225,6 +228,7 @@ private:
     void onCurrency(const MsgUpdateStoreCurrency&) { refreshCurrency(); }
     void createObjects();
     void addCurrencyRow();
+    void bringZonesToFront();
 
     PopupLook look_;
     ObjectId root_, text_, faded_, currency_;

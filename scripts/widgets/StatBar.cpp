@@ -71,17 +71,26 @@ std::shared_ptr<StatBar> StatBar::create(const StatInfo& statData, bool showTemp
     bar->equipmentSegment = segment(kEquipmentImage, priority - 2, w.base, w.equipment);
     bar->fatigueSegment = segment(kFatigueImage, priority - 3, w.base + w.equipment, w.fatigue);
 
+    // Grows with the menu scale like the bar; 12 pixels tall at scale 1, the least at which the bold
+    // face's colon keeps two dots.
     TextStyle ts;
     ts.font = "vorlan_font_description";
-    ts.scale = 0.4f;  // not multiplied by the menu scale
+    ts.scale = kLabelScale * s;
     ts.align = TextAlign::Centre;
     GraphicStyle ls;
     ls.layer = bar->layer;
     ls.priority = priority - 4;
-    ls.offset = {0, 1};
+    ls.offset = {0, s};
     bar->label = scene.addText(bar->gameobject, statLabel(game().getLocalizedText(statData.statName_), statData,
                                                           showTempStats),
                                ts, ls);
+    // A long label (a boost shown) narrows to stay on the bar, but never below readable.
+    const float labelWidth = scene.naturalSize(bar->label).x;
+    const float room = L - kLabelMargin;
+    if (labelWidth * kLabelScale > room && labelWidth > 0) {
+        const float k = std::max(room / labelWidth, kSmallestLabelScale) * s;
+        scene.setGraphicScale(bar->label, {k, k});
+    }
     return bar;
 }
 

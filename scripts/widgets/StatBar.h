@@ -23,6 +23,9 @@ public:
     static constexpr const char* kBaseImage = art::image::menu_common_stat_equipment;
     static constexpr const char* kEquipmentImage = art::image::menu_common_stat_player;
     static constexpr const char* kFatigueImage = art::image::menu_common_stat_fatigue;
+    /// The label's scale (times the menu scale), the narrowest it may take to fit, and the bar's length
+    /// (image pixels) it leaves free.
+    static constexpr float kLabelScale = 0.5f, kSmallestLabelScale = 0.42f, kLabelMargin = 6;
 
     /// `new` of the bar. Built once: owners show new values by destroying `gameobject` and building anew.
     static std::shared_ptr<StatBar> create(const StatInfo& statData, bool showTempStats,

@@ -9,9 +9,11 @@ namespace kap {
 // One resumption may see a touch event and a frame step together:
 //
 //   touch     Down     dragging; velocity and the last drag step 0
-//             Drag     list and content move by the finger's step (no limits while dragging)
+//             Drag     list and content move by the finger's step (no limits while dragging); the
+//                      first Drag of a touch whose Down went unseen (during a spring back) starts it
 //             Up       past a limit: spring back (0.5 s, touches unseen meanwhile), else glide at the
 //                      last drag step; this resumption's frame step is dropped. Barely moved: onTap.
+//                      Without a drag: past a limit, spring back
 //             Cancel   past a limit: spring back; else stay
 //   frame     gliding  velocity × 0.96 while above 0.08; stopped at a limit it crosses
 //             holding  more than 6 steps without a drag event: no glide on release
@@ -78,6 +80,17 @@ Task SwipeComponent::inputLoop(std::shared_ptr<SwipeComponent> self) {
                 sw.travelled_ = 0;
                 break;
             case TouchEvent::Drag: {
+                if (!sw.dragging_) {
+                    // Its Down came while the list sprang back: the drag starts here, and is no tap.
+                    sw.dragging_ = true;
+                    sw.lastTouchY_ = touch.y;
+                    sw.velocity = 0;
+                    sw.lastDragStep_ = 0;
+                    sw.framesSinceDrag_ = 0;
+                    sw.downAt_ = {touch.x, touch.y};
+                    sw.travelled_ = tapSlop;
+                    break;
+                }
                 const float dragStep = sw.lastTouchY_ - touch.y;
                 sw.lastTouchY_ = touch.y;
                 sw.moveBy(-dragStep);
@@ -87,7 +100,12 @@ Task SwipeComponent::inputLoop(std::shared_ptr<SwipeComponent> self) {
                 break;
             }
             case TouchEvent::Up:
-                if (!sw.dragging_) break;
+                if (!sw.dragging_) {
+                    // A touch that began elsewhere: nothing to glide, but never left past a limit.
+                    if (y < sw.upperLimit) co_await sw.springBack(sw.upperLimit);
+                    else if (y > sw.lowerLimit) co_await sw.springBack(sw.lowerLimit);
+                    break;
+                }
                 sw.dragging_ = false;
                 step = false;
                 if (y < sw.upperLimit) {

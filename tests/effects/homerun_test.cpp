@@ -2,6 +2,8 @@
 // asked for in order: the distance once, then each bonus once, then play goes on.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "tests/fixture.h"
 
 namespace kap::test {
@@ -73,6 +75,28 @@ TEST_P(HomerunTest, TheVerdictFollowsTheMarginAndTheStreak) {
             for (GraphicId g : one.runtime.scene.graphics(child))
                 if (const Graphic* gr = one.runtime.scene.graphic(g); gr->text && gr->text->text == swing.getLocalizedText(c.key)) found = true;
         EXPECT_TRUE(found) << c.fromTarget << " with a streak of " << c.streak << ": " << c.key;
+    }
+    setGame(&host);
+}
+
+TEST_P(HomerunTest, TheVerdictRestsAboveTheDistanceLine) {
+    for (double fromTarget : {-150.0, -60.0, 5.0, 40.0}) {  // two lines, and one line of each width
+        Harness one(480 * GetParam(), 320 * GetParam());
+        SwingHost swing(one.runtime, testHostConfig());
+        setGame(&swing);
+        swing.fromTarget = fromTarget;
+        ObjectId r = one.runtime.scene.create("HomerunRoot");
+        ASSERT_TRUE(one.start("Homerun", {r}));
+        one.runSeconds(1.6);  // both have come to rest
+        std::optional<Rect> verdict, distance;
+        for (ObjectId child : one.runtime.scene.children(r))
+            for (GraphicId g : one.runtime.scene.graphics(child))
+                if (const Graphic* gr = one.runtime.scene.graphic(g); gr->text)
+                    (gr->text->text.rfind("Distance", 0) == 0 ? distance : verdict) = one.runtime.scene.screenRect(g);
+        ASSERT_TRUE(verdict && distance) << fromTarget;
+        const float s = float(swing.menuScale());
+        EXPECT_LE(verdict->y + verdict->h + 2 * s, distance->y) << fromTarget << ": the verdict overlaps the distance";
+        EXPECT_GE(verdict->y, 0) << fromTarget << ": the verdict rests on screen";
     }
     setGame(&host);
 }

@@ -449,8 +449,9 @@ protected:
         const ObjectId b = h.find("NotificationMessage");
         if (!b || (!banners.empty() && banners.back().first == b)) return;
         std::string text;
+        // The first text is the banner's own: the objective's name or the count (a completion adds its word after).
         for (GraphicId g : scene().graphics(b))
-            if (const Graphic* gr = scene().graphic(g); gr->text) text = gr->text->text;
+            if (const Graphic* gr = scene().graphic(g); gr->text && text.empty()) text = gr->text->text;
         for (auto& [object, _] : banners) EXPECT_FALSE(scene().alive(object)) << "two banners at once: " << text;
         banners.emplace_back(b, text);
     }

@@ -590,6 +590,43 @@ TEST_F(PlayTest, ThePauseButtonHoldsTheRoundUnderThePauseMenuAndResumeGoesOnAfte
     EXPECT_TRUE(field().running());
 }
 
+TEST_F(PlayTest, TheTipsSayWhatEachStatDoesInTheSwing) {
+    const SwingStats base{.power = 40, .contact = 40, .vision = 40};
+    auto more = [&](double SwingStats::*stat) {
+        SwingStats st = base;
+        st.*stat += 40;
+        return st;
+    };
+    const double late = 0.08;  // inside every window here, far from perfect
+    // Vision alone widens the window; contact alone squares up a meeting; power alone speeds the ball.
+    EXPECT_GT(swingWindow(more(&SwingStats::vision)), swingWindow(base));
+    EXPECT_EQ(swingWindow(more(&SwingStats::contact)), swingWindow(base));
+    EXPECT_GT(judgeSwing(late, more(&SwingStats::contact), 0, 0).quality, judgeSwing(late, base, 0, 0).quality);
+    EXPECT_GT(judgeSwing(0, more(&SwingStats::power), 0, 0).speed, judgeSwing(0, base, 0, 0).speed);
+    struct Case {
+        const char* key;
+        const char* says;
+    } cases[] = {
+        {"TUTORIAL_STATS", "vision widens your timing"}, {"TUTORIAL_STATS", "contact squares up your hits"},
+        {"TUTORIAL_STATS", "power sends the ball further"}, {"POWER_UP_VISION_DESC", "Widens your timing"},
+        {"POWER_UP_CONTACT_DESC", "Squares up every hit"},
+    };
+    for (const Case& c : cases) EXPECT_NE(h.host.getLocalizedText(c.key).find(c.says), std::string::npos) << c.key << ": " << c.says;
+}
+
+TEST_F(PlayTest, TheResultsOpenWithoutThePauseButtonAndTheNextRoundHasItAgain) {
+    h.host.setTutorialComplete("on_fire");
+    h.host.startKapwinDada();
+    ASSERT_TRUE(h.find("PlayPauseButton"));
+    playRound();
+    ASSERT_EQ(field().phase(), Phase::Over);
+    h.runFrames(2);
+    ASSERT_TRUE(h.find("GameOverMenu"));
+    EXPECT_FALSE(h.find("PlayPauseButton")) << "a round that is over shows no pause button behind the results' tabs";
+    h.host.restartGame();
+    EXPECT_TRUE(h.find("PlayPauseButton"));
+}
+
 TEST_F(PlayTest, ARoundIsBankedOnceWhateverShowsItsResults) {
     h.host.setTutorialComplete("on_fire");
     auto powerUpsOwned = [&] {

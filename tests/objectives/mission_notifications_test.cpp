@@ -2,6 +2,8 @@
 // than gold; the progress count and its texts when all are done.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "tests/fixture.h"
 
 namespace kap::test {
@@ -48,6 +50,44 @@ TEST(MissionNotifications, TheRewardFliesOffAndIsCreditedOnceBeforeTheBannerLeav
             EXPECT_EQ(host.calls().size(), 1u);
             setGame(&h.host);
         }
+}
+
+TEST(MissionNotifications, TheBannerSaysTheObjectiveIsCompleteInsideItsBoxClearOfTheReward) {
+    for (int scale : {1, 2}) {
+        Harness h(480 * scale, 320 * scale);
+        MissionsHost host(h.runtime, testHostConfig());
+        Mission m = mission(true, 0, 1500);
+        m.description = "OBJ_STREAK_DISTANCE";  // a long name, on two lines
+        m.endTarget = 300;
+        host.control.venues = {{m}};
+        setGame(&host);
+        ObjectId banner = h.runtime.scene.create("Given");
+        ASSERT_TRUE(h.start("MissionComplete", {banner, 0.0, 0.0}));
+        h.runSeconds(0.6);  // landed
+        std::optional<Rect> box, complete, amount, name;
+        for (const DrawItem& item : h.runtime.scene.drawList()) {
+            const Graphic* g = h.runtime.scene.graphic(item.graphic);
+            const Rect r = h.runtime.scene.screenRect(item.graphic);
+            if (h.runtime.scene.frameName(item.graphic) == "box_small_important") box = r;
+            if (!g->text) continue;
+            if (g->text->text == host.getLocalizedText("OBJECTIVE_COMPLETE")) complete = r;
+            else if (g->text->text == "1500") amount = r;
+            else name = r;
+        }
+        ASSERT_TRUE(box && complete && amount && name) << scale;
+        auto inside = [](Rect a, Rect b) { return a.x >= b.x && a.y >= b.y && a.x + a.w <= b.x + b.w && a.y + a.h <= b.y + b.h; };
+        auto apart = [](Rect a, Rect b) { return a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y; };
+        EXPECT_TRUE(inside(*complete, *box)) << scale;
+        EXPECT_TRUE(apart(*complete, *amount)) << scale << ": under the reward, not over it";
+        EXPECT_TRUE(apart(*complete, *name)) << scale;
+        h.runSeconds(1.5);  // the reward has flown and been credited
+        bool stillSaid = false;
+        for (GraphicId g : h.runtime.scene.graphics(banner))
+            if (const Graphic* gr = h.runtime.scene.graphic(g); gr->text && gr->text->text == host.getLocalizedText("OBJECTIVE_COMPLETE"))
+                stillSaid = true;
+        EXPECT_TRUE(stillSaid) << scale;
+        setGame(&h.host);
+    }
 }
 
 TEST(MissionNotifications, TheProgressBannerCountsAndSaysWhenAllAreDone) {

@@ -89,7 +89,7 @@ TEST_P(ObjectiveTest, AnEntryShowsItsStateInIconFontAndRightHandSide) {
         const char* font;
         bool progressShown, rewardShown;
     } cases[] = {
-        {false, true, false, "objective_gray", "vorlan_font_description_red", false, true},
+        {false, true, false, "objective_gray", "vorlan_font_description_red", true, true},  // says so before play too
         {true, true, false, "objective_check", "vorlan_font_description", true, false},  // completed wins over failed
         {false, false, false, "objective_gray", "vorlan_font_description", false, true},
         {false, false, true, "objective_gray", "vorlan_font_description", true, true},
@@ -215,7 +215,7 @@ TEST_P(ObjectiveTest, ProgressTextsBeforeAndDuringPlayReachTheDetails) {
     for (bool inGame : {false, true}) {
         open(inGame);
         std::vector<std::string> details;
-        for (int i : {0, 1, 2}) {
+        for (int i : {0, 1, 2, 3}) {
             h.host.clearCalls();
             h.tap(rows()[size_t(i)]);
             ASSERT_FALSE(h.host.calls().empty());
@@ -228,10 +228,18 @@ TEST_P(ObjectiveTest, ProgressTextsBeforeAndDuringPlayReachTheDetails) {
         const Mission* m0 = h.host.getMissionControl().getMissionById(0, 0);
         const std::string name0 = objectiveName(*m0), name2 = objectiveName(*h.host.getMissionControl().getMissionById(2, 0));
         EXPECT_EQ(details[0], "showObjectiveInfo " + name0 + " " + name0 + " 0 " + formatNumber(m0->getRewardValue()) + " " +
-                                  (inGame ? "1 / " + formatNumber(m0->getTargetOccurrences()) : std::string("Not started")));
+                                  "1 / " + formatNumber(m0->getTargetOccurrences()))
+            << "an objective part done is not \"Not started\"";
         EXPECT_NE(details[1].find(" Complete!"), std::string::npos) << details[1];
         EXPECT_EQ(details[2].substr(details[2].size() - 7), " Failed") << details[2];
         EXPECT_NE(details[2].find(name2), std::string::npos);
+        const std::string untouched = inGame ? "0 / " + formatNumber(h.host.getMissionControl().getMissionById(3, 0)->getTargetOccurrences())
+                                             : std::string("Not started");
+        EXPECT_EQ(details[3].substr(details[3].size() - untouched.size() - 1), " " + untouched) << details[3];
+        // The failed row says so in red in either setting, as its details do.
+        const Graphic* failed = textGraphic(scene(), rows()[2], "Failed");
+        ASSERT_TRUE(failed) << (inGame ? "in play" : "before play");
+        EXPECT_EQ(failed->text->style.font, "vorlan_font_description_red");
         // In play an unfinished objective shows its progress; before play only its reward.
         EXPECT_EQ(textGraphic(scene(), rows()[0], "1 / " + formatNumber(m0->getTargetOccurrences())) != nullptr, inGame);
         EXPECT_EQ(bool(h.find("ContinueButton")), !inGame);

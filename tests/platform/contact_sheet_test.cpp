@@ -1,6 +1,6 @@
 // The golden contact sheet: every registered screen, started as the tour starts it, photographed at
-// 480x320 and at 960x540 (menu scale about 1.7) in the middle of its opening, at rest, and for popups in
-// the middle of its closing, against the pictures in tests/golden/sheet.
+// 480x320, at 960x540 (menu scale about 1.7) and at 960x640 (menu scale 2) in the middle of its opening,
+// at rest, and for popups in the middle of its closing, against the pictures in tests/golden/sheet.
 //
 // Beside each resting picture, a text record of the scene catches what pixels cannot: priorities of
 // graphics that do not overlap, zones, rectangles to a tenth of a pixel.
@@ -131,7 +131,8 @@ const std::vector<Sheet>& sheets() {
 struct Size {
     int w, h;
 };
-const Size kSizes[] = {{480, 320}, {960, 540}};
+// 960x540 is menu scale 1.69; 960x640 is a whole 2, where faults of doubled lengths show.
+const Size kSizes[] = {{480, 320}, {960, 540}, {960, 640}};
 
 fs::path goldenDir() { return fs::path(KAP_TEST_GOLDENS) / "sheet"; }
 bool updating() {

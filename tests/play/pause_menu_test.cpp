@@ -38,7 +38,11 @@ TEST_P(PauseMenuTest, SlidesInWithTabsOnTheRightEdgeAndTotalsLessThisRoundsRewar
     for (int k = 0; k < 6; ++k) {
         Vec2 at = h.screenPos(h.find(tags[k]));
         EXPECT_NEAR(at.x, W - 45 * s(), 1e-3) << tags[k];
-        EXPECT_NEAR(at.y, H / 2 - 132 * s() + k * 53 * s(), 1e-3) << tags[k];
+        EXPECT_NEAR(at.y, H / 2 - 125 * s() + k * 50 * s(), 1e-3) << tags[k];
+        // The whole tab is on screen, clear of the top and bottom edges.
+        const Rect tab = h.runtime.scene.screenRect(h.runtime.scene.graphics(h.find(tags[k]))[0]);
+        EXPECT_GE(tab.y, 8 * s()) << tags[k];
+        EXPECT_LE(tab.y + tab.h, H - 8 * s()) << tags[k];
     }
     EXPECT_EQ(h.runtime.sound().played(), (std::vector<std::string>(3, "audio/sfx/woosh2.wav")));
 }

@@ -169,7 +169,7 @@ TEST(QuitGamePromptLayout, MessageAndButtonsScaleWithTheMenuScale) {
         ASSERT_EQ(texts.size(), 1u);
         const Graphic* g = h.runtime.scene.graphic(texts[0]);
         EXPECT_NEAR(h.runtime.scene.worldPosition(g->owner).y + g->style.offset.y, hgt / 2.0f - 35 * s, 1e-3);
-        EXPECT_FLOAT_EQ(g->text->style.wrapWidth, 355 * s);
+        EXPECT_FLOAT_EQ(g->text->style.wrapWidth, 300 * s);  // clear of the box's sides
         EXPECT_EQ(h.runtime.scene.alpha(h.find("QuitGamePromptText")), 1);
     }
 }

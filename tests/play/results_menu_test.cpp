@@ -112,8 +112,15 @@ TEST_P(ResultsMenuTest, TabsComeInOnlyAfterTheTallyAndLeadWhereTheySay) {
         EXPECT_EQ(bool(r.find("buttonContinue")), challenges);
         for (const char* tag : {"buttonReplay", "buttonObjectives", "buttonVenues", "buttonMainMenu", "buttonStoreMenu"})
             EXPECT_NEAR(r.screenPos(r.find(tag)).x, W - 50 * s, 1e-3) << tag;
-        const float top = challenges ? -131 : -110, gap = challenges ? 53 : 55;
+        const float top = challenges ? -125 : -110, gap = challenges ? 50 : 55;
         EXPECT_NEAR(r.screenPos(r.find("buttonStoreMenu")).y, H / 2 + (top + 4 * gap) * s, 1e-3) << tabs;
+        // Every tab is whole on screen, clear of the top and bottom edges.
+        for (const char* tag : {"buttonReplay", "buttonStoreMenu", "buttonContinue"}) {
+            if (!r.find(tag)) continue;
+            const Rect tab = r.runtime.scene.screenRect(r.runtime.scene.graphics(r.find(tag))[0]);
+            EXPECT_GE(tab.y, 8 * s) << tag << " of " << tabs;
+            EXPECT_LE(tab.y + tab.h, H - 8 * s) << tag << " of " << tabs;
+        }
         rh.clearCalls();
         rh.ownedPowerups = 2;
         ASSERT_TRUE(r.tapTag("buttonReplay"));

@@ -1,5 +1,5 @@
-// Item info popups: what reaches the screen beneath while each is open, and that only the close button
-// closes them.
+// Item info popups: what reaches the screen beneath while each opens and once it is open, and that only
+// the close button closes them.
 #include <gtest/gtest.h>
 
 #include "scripts/widgets/Button.h"
@@ -37,12 +37,13 @@ TEST_P(ItemInfoTest, TheEquipmentInfoPopupLetsTouchesThroughOnlyWhileItOpens) {
     EXPECT_TRUE(h.find("FadedBG_p"));
 }
 
-TEST_P(ItemInfoTest, TheItemInfoPopupNeverKeepsTouchesFromTheScreenBeneath) {
+TEST_P(ItemInfoTest, TheItemInfoPopupKeepsTouchesFromTheScreenBeneathOnceOpen) {
+    // Its swallowing zone lies behind everything, yet what lies beside its box never takes a touch.
     h.host.showStoreItemInfo({std::string("ITEM_BAT_2"), std::string("ITEM_BAT_2_DESC")});
     h.runSeconds(1);
     tapBeneath();
     tapBeneath();
-    EXPECT_EQ(taps, 2);
+    EXPECT_EQ(taps, 0);
     EXPECT_TRUE(h.find("StoreItemInfo"));  // a tap anywhere but its close button leaves it open
     ObjectId root = h.find("StoreItemInfo");
     for (ObjectId c : h.runtime.scene.children(root))

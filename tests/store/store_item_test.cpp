@@ -196,6 +196,41 @@ TEST_P(StoreItemTest, ATapOnTheButtonDoesWhatTheCardsStateAsks) {
     EXPECT_TRUE(h.find("ConvertPlatinumPopup"));
 }
 
+TEST_P(StoreItemTest, ThePurchasePopupShowsTheCoinOfItsPriceAndNoCoinBesideADollarPrice) {
+    struct Case {
+        const char* what;
+        StoreItem record;
+        const char* label;
+        const char* coin;
+    } cases[] = {
+        {"gold", record(0, 0, 100, 0, 1), "100", "coin_gold"},
+        {"premium", record(0, 3, 0, 30, 1), "30", "coin_platinum"},
+        {"platinum pack for money", coins(0, "platinum_pack", 250, 25), "$2.5", nullptr},
+    };
+    for (const Case& c : cases) {
+        auto forSale = card(c.record);
+        forSale->setLocked(false, false);
+        h.runFrames(60);
+        h.tap(forSale->purchaseButton->gameobject);
+        h.runSeconds(0.7);
+        const ObjectId popup = h.find("StorePurchasePopup");
+        ASSERT_TRUE(popup) << c.what;
+        std::vector<std::string> coinsShown;
+        for (GraphicId g : scene().graphics(popup))
+            if (std::string_view f = scene().frameName(g); f.starts_with("coin_")) coinsShown.emplace_back(f);
+        EXPECT_EQ(coinsShown, c.coin ? std::vector<std::string>{c.coin} : std::vector<std::string>{}) << c.what;
+        std::string label;
+        for (ObjectId o : scene().children(popup))
+            if (scene().tag(o) == "buttonBuy")
+                for (GraphicId g : scene().graphics(o))
+                    if (const Graphic* gr = scene().graphic(g); gr->text) label = gr->text->text;
+        EXPECT_EQ(label, c.label) << c.what;
+        scene().destroy(popup);
+        scene().destroy(h.find("FadedBG_SPP"));
+        scene().destroy(forSale->gameobject);
+    }
+}
+
 TEST_P(StoreItemTest, AnItemWithoutALimitStaysForSaleAfterEachPurchase) {
     StoreCatalogue cat = h.host.storeCatalogue();
     StoreItem again = record(0, 1, 100, 0);  // hat 1: no boosts, so never locked

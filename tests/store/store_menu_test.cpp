@@ -79,6 +79,24 @@ TEST_P(StoreMenuTest, TheFirstTabOpensByItselfAndTappingItAgainDoesNothing) {
     EXPECT_EQ(h.clicks(), 1);
 }
 
+TEST_P(StoreMenuTest, TheSelectedTabStandsClearAboveTheFirstCardsTitle) {
+    open();
+    auto t = tabs();
+    for (size_t i = 0; i < t.size(); ++i) {
+        h.tap(t[i]);
+        h.runSeconds(1.5);
+        const Rect tab = scene().screenRect(scene().graphics(t[i])[0]);
+        ObjectId top;
+        for (ObjectId card : cards())
+            if (!top || h.screenPos(card).y < h.screenPos(top).y) top = card;
+        ASSERT_TRUE(top) << i;
+        for (GraphicId g : scene().graphics(top))
+            if (const Graphic* gr = scene().graphic(g); gr->text && !gr->text->text.empty()) {
+                EXPECT_LE(tab.y + tab.h + 2 * s, scene().screenRect(g).y) << "tab " << i << " covers " << gr->text->text;
+            }
+    }
+}
+
 TEST_P(StoreMenuTest, ATabTappedWhileAListSlidesInIsIgnored) {
     open();
     auto t = tabs();

@@ -1,6 +1,11 @@
 // Progress bar and stat bar: fill steps and their waits, segment arithmetic, labels and layout.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
+#include <fmt/format.h>
+
 #include "scripts/widgets/ProgressBar.h"
 #include "scripts/widgets/StatBar.h"
 #include "tests/fixture.h"
@@ -97,8 +102,56 @@ TEST_F(ScreenTest, StatBarDrawsItsSegmentsSideBySideFromTheLeftEnd) {
     ASSERT_TRUE(label && label->text);
     EXPECT_EQ(label->text->text, "Power: 70");
     EXPECT_EQ(label->style.priority, 46);
-    EXPECT_FLOAT_EQ(label->text->style.scale, 0.4f);
+    EXPECT_FLOAT_EQ(label->text->style.scale, 0.5f);
     EXPECT_EQ(label->style.offset, (Vec2{0, 1}));
+}
+
+// The stat bars of the store, the venue map and the pause menu, at 480 x 320, at menu scale 2 and at
+// 1080p: each label grows with its bar, which grows with the menu scale, is never below 10 pixels times
+// the menu scale, and lies on its bar, a long one with its boost shown too.
+TEST(StatBarLabels, GrowWithTheMenuScaleAndStayOnTheirBars) {
+    struct Screen {
+        const char* name;
+        std::function<void(Harness&)> open;
+    } screens[] = {{"store", [](Harness& h) { h.host.disableStoreTutorial(), h.host.loadMenu("shop_menu"); }},
+                   {"venue map", [](Harness& h) { h.host.loadMenu("venue_select"); }},
+                   {"pause menu", [](Harness& h) { h.start("PauseMenu"); }}};
+    for (auto [w, hgt] : {std::pair{480, 320}, std::pair{960, 640}, std::pair{1920, 1080}}) {
+        for (const Screen& screen : screens) {
+            Harness h(w, hgt);
+            const float s = float(h.host.menuScale());
+            screen.open(h);
+            h.runSeconds(3);
+            const int basePx = h.runtime.text.fontFile("vorlan_font_description").second;
+            Scene& scene = h.runtime.scene;
+            int labels = 0;
+            for (const DrawItem& d : scene.drawList()) {
+                const Graphic* g = scene.graphic(d.graphic);
+                if (!g->text || g->text->text.find(": ") == std::string::npos) continue;
+                // The bar the label sits on: the empty frame on the same object.
+                std::optional<Rect> bar;
+                float barScale = 0;
+                for (GraphicId other : scene.graphics(g->owner))
+                    if (scene.frameName(other) == "stat_empty") bar = scene.screenRect(other), barScale = bar->w / scene.naturalSize(other).x;
+                if (!bar) continue;
+                ++labels;
+                const std::string what = fmt::format("{} at {}x{}, \"{}\"", screen.name, w, hgt, g->text->text);
+                // 12 pixels at the bar's own scale (the menu scale, times any scale of its owner's).
+                EXPECT_NEAR(basePx * d.scale.y, 12 * barScale, 0.01) << what;
+                EXPECT_GE(basePx * d.scale.y, 10 * s) << what;
+                const Rect r = scene.screenRect(d.graphic);
+                EXPECT_GE(r.x, bar->x) << what;
+                EXPECT_LE(r.x + r.w, bar->x + bar->w) << what;
+            }
+            EXPECT_EQ(labels, 3) << screen.name << " at " << w << "x" << hgt;
+        }
+    }
+    Harness h;
+    auto bar = StatBar::create(stat(57, 30, 10, 0), true, Layer::HUD, 50, {}, 240, 160);
+    const Rect r = h.runtime.scene.screenRect(bar->label), empty = h.runtime.scene.screenRect(bar->empty);
+    EXPECT_LE(r.w, empty.w) << "a boost shown";
+    const int basePx = h.runtime.text.fontFile("vorlan_font_description").second;
+    EXPECT_GE(basePx * h.runtime.scene.graphic(bar->label)->style.scale.y, 10);
 }
 
 class ProgressBarTest : public ScreenTest {

@@ -163,6 +163,27 @@ TEST_F(ButtonTest, HandlerThatWaitsBlocksOnlyItsOwnButton) {
     EXPECT_EQ(slowPresses, 2);
 }
 
+TEST_F(ButtonTest, AHandlerCutOffWithWhatItWaitedForLeavesTheButtonWorking) {
+    // The handler opens something and waits for its opening; that is destroyed first (closed by the next
+    // tap), so the handler's task is reclaimed without ever returning.
+    ObjectId opened;
+    auto b = make(50);
+    b->onTouchUp = [&]() -> Task {
+        ++presses;
+        opened = scene().create("opened");
+        co_await waitForAction(h.runtime.actions.moveBy(opened, 10, 0, 1.0, Ease::Linear));
+    };
+    h.runFrames(1);
+    h.tapAt(100, 100);
+    ASSERT_EQ(presses, 1);
+    h.runFrames(5);
+    scene().destroy(opened);
+    h.runFrames(60);  // past the spam delay
+    h.tapAt(100, 100);
+    EXPECT_EQ(presses, 2);
+    EXPECT_EQ(h.clicks(), 2);
+}
+
 TEST_F(ButtonTest, AButtonWhoseHandlerDestroysItLivesUntilTheHandlerEnds) {
     // A close button's handler takes its popup away and goes on waiting: the record outlives its object
     // while the handler runs, with no pointer of the screen's left, and nothing is left once it ends.

@@ -1,6 +1,7 @@
 // The popups' shared contract, one row per popup: how it is opened, the frame-by-frame opening, and for
 // each control the player can tap: where it sits, what the host is asked (in order), the console lines,
-// the sounds, and the closing frame by frame. Run at menu scale 1 and 2.
+// the sounds, and the closing frame by frame; and over the screen each opens over in play, that a tap at
+// any control of that screen does what a tap beside the box does. Run at menu scale 1 and 2.
 //
 // The expected curves are computed here from the easing formulas, not from the runtime's own table, so
 // that a changed duration, easing or start of any closing step fails.
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -470,6 +472,121 @@ TEST_P(PopupContract, EveryPopupOpensAndEachOfItsControlsDoesWhatItsRowSays) {
                 EXPECT_EQ(hh.runtime.sched.liveTaskCount(), 0u) << what << ": a task outlived the popup";
             }
         }
+    }
+}
+
+// ---- What lies beneath -------------------------------------------------------------------------------
+
+/// The screen a popup opens over in play, opened for real (no stand-ins) before the popup.
+struct Beneath {
+    const char* row;  // a row of popups() with a tap beside the box
+    std::function<void(Harness&)> open;
+};
+
+void store(Harness& h) {
+    h.host.disableStoreTutorial();
+    h.host.loadMenu("shop_menu");
+}
+void venueMap(Harness& h) { h.host.loadMenu("venue_select"); }
+void powerUpSummary(Harness& h) { h.start("PowerUpSummary", {0.0, 0.0}); }
+
+const std::vector<Beneath>& beneath() {
+    static const std::vector<Beneath> rows = {
+        {"VenuePopup (free venue)", venueMap},
+        {"NoMoneyPrompt", store},
+        {"NoGoldMoneyPrompt", store},
+        {"QuitGamePrompt", [](Harness& h) { h.start("PauseMenu"); }},
+        {"ObjectiveItemInfo", [](Harness& h) { h.host.showObjectiveSummary({0.0, 0.0}); }},
+        {"PowerUpItemInfo", powerUpSummary},
+        {"PopupPowerupInfo", powerUpSummary},
+        {"StorePurchasePopup (a 400-gold hat)", store},
+        {"ConvertPlatinumPopup", store},
+        {"BuyPremiumPopup", store},
+        {"PopupCurrencyInfo", store},
+        {"PopupStatInfo", store},
+        {"StoreEquipmentInfo", store},
+        {"StoreItemInfo", store},
+        {"HelpScreen", venueMap},
+    };
+    return rows;
+}
+
+bool within(const Scene& scene, ObjectId object, ObjectId ancestor) {
+    for (ObjectId o = object; o; o = scene.parent(o))
+        if (o == ancestor) return true;
+    return false;
+}
+
+/// Every zone that takes a touch somewhere on the screen, each at the point of a fine grid nearest its centre
+/// where it does.
+std::vector<Vec2> controlPoints(Harness& h) {
+    const Scene& scene = h.runtime.scene;
+    const float step = 4 * float(h.host.menuScale());
+    std::map<std::pair<uint32_t, uint32_t>, std::pair<float, Vec2>> nearest;  // zone -> distance², point
+    for (float y = step / 2; y < float(h.runtime.height()); y += step)
+        for (float x = step / 2; x < float(h.runtime.width()); x += step) {
+            const ZoneId z = scene.zoneAt(x, y);
+            if (!z.gen) continue;
+            const Rect r = scene.zoneRect(z);
+            const float dx = x - (r.x + r.w / 2), dy = y - (r.y + r.h / 2);
+            auto [it, added] = nearest.try_emplace({z.index, z.gen}, dx * dx + dy * dy, Vec2{x, y});
+            if (!added && dx * dx + dy * dy < it->second.first) it->second = {dx * dx + dy * dy, Vec2{x, y}};
+        }
+    std::vector<Vec2> points;
+    for (auto& [zone, found] : nearest) points.push_back(found.second);
+    return points;
+}
+
+TEST_P(PopupContract, ATapAtAnyOtherControlOfTheScreenBeneathDoesWhatATapBesideTheBoxDoes) {
+    for (const Beneath& b : beneath()) {
+        const auto row = std::find_if(popups().begin(), popups().end(), [&](const PopupRow& r) { return r.name == std::string(b.row); });
+        ASSERT_NE(row, popups().end()) << b.row;
+        const auto beside = std::find_if(row->taps.begin(), row->taps.end(), [](const Tap& t) { return t.control.name == "beside the box"; });
+        ASSERT_NE(beside, row->taps.end()) << b.row;
+        const bool closes = beside->closing.goneAt >= 0;
+        std::vector<Vec2> points;
+        // The screen beneath at rest, then the popup open over it at rest.
+        auto openBoth = [&] {
+            h_.reset();
+            h_.emplace(480 * GetParam(), 320 * GetParam());
+            if (beside->given) beside->given(h());
+            b.open(h());
+            h().runSeconds(3);
+            points = controlPoints(h());
+            row->open(h());
+            h().runSeconds(1);
+            h().host.clearCalls();
+            h().runtime.console.clear();
+            h().runtime.sound().clearPlayed();
+        };
+        openBoth();
+        ASSERT_GT(points.size(), 1u) << b.row << ": no screen beneath";
+        int tapped = 0;
+        for (size_t i = 0; i < points.size(); ++i) {
+            if (closes && tapped > 0) openBoth();
+            Harness& hh = h();
+            Scene& scene = hh.runtime.scene;
+            const Vec2 at = points[i];
+            const std::string what = fmt::format("{} over its screen, a tap at ({}, {}) (scale {})", b.row, at.x, at.y, GetParam());
+            const ObjectId root = hh.find(row->rootTag);
+            ASSERT_TRUE(root) << what << ": the popup is not open";
+            const Zone* taker = scene.zone(scene.zoneAt(at.x, at.y));
+            ASSERT_TRUE(taker) << what << ": no zone takes it";
+            // One of the popup's own buttons lies over this control: it is the popup's to take.
+            if (taker->owner != root && within(scene, taker->owner, root) && !scene.graphics(taker->owner).empty()) continue;
+            EXPECT_TRUE(within(scene, taker->owner, root)) << what << ": taken at priority " << taker->priority << " beneath the popup";
+            ++tapped;
+            hh.tapAt(at.x, at.y);
+            hh.runSeconds(1);
+            EXPECT_EQ(hh.host.calls(), beside->calls) << what;
+            EXPECT_EQ(hh.runtime.console.lines(), beside->console) << what;
+            EXPECT_EQ(hh.runtime.sound().played(), beside->sounds) << what;
+            EXPECT_EQ(bool(hh.find(row->rootTag)), !closes) << what;
+            hh.host.clearCalls();
+            hh.runtime.console.clear();
+            hh.runtime.sound().clearPlayed();
+        }
+        EXPECT_GT(tapped, 0) << b.row;
     }
 }
 

@@ -1,5 +1,5 @@
 // The swipe list: a flick's glide, a finger held still, the spring back past a limit, a glide stopped at
-// a limit, and taps told from drags.
+// a limit, a drag whose Down it missed, and taps told from drags at menu scale 1 and 2.
 #include <gtest/gtest.h>
 
 #include "scripts/widgets/SwipeComponent.h"
@@ -81,6 +81,59 @@ TEST_F(SwipeTest, ATapReachesTheOwnerAndADragDoesNot) {
     EXPECT_EQ(taps.size(), 1u);
     EXPECT_TRUE(scene().alive(content));
 }
+
+/// The list over a content at the screen centre, at a menu scale.
+class SwipeScaleTest : public ::testing::TestWithParam<int> {
+protected:
+    Harness h{480 * GetParam(), 320 * GetParam()};
+    float s = float(GetParam());
+    Scene& scene() { return h.runtime.scene; }
+    ObjectId content = scene().create("content");
+    SwipePtr list;
+    void SetUp() override {
+        scene().setPosition(content, {240 * s, 160 * s});
+        list = SwipeComponent::create({.width = 410 * s, .height = 640 * s, .priority = 44, .content = content});
+    }
+    float y() { return scene().position(content).y; }
+};
+
+TEST_P(SwipeScaleTest, ADragWhoseDownCameDuringTheSpringBackFollowsTheFingerAndItsReleaseIsHeard) {
+    const float rest = 160 * s;  // both limits: a short list
+    h.slide({100 * s, 300 * s}, {100 * s, 250 * s}, 5);
+    h.release(100 * s, 250 * s);
+    h.runFrames(5);  // springing back
+    h.press(100 * s, 300 * s);
+    h.runSeconds(0.6);  // the spring ends with the finger still down
+    ASSERT_FLOAT_EQ(y(), rest);
+    h.moveTo(100 * s, 295 * s);  // the first the list hears of this touch
+    h.runFrames(1);
+    h.moveTo(100 * s, 285 * s);
+    h.runFrames(1);
+    EXPECT_FLOAT_EQ(y(), rest - 10 * s) << "moved by the finger's travel since it was first seen";
+    h.release(100 * s, 285 * s);
+    h.runSeconds(1);
+    EXPECT_FLOAT_EQ(y(), rest) << "back within its limits";
+    EXPECT_FLOAT_EQ(scene().position(list->obj).y, rest);
+}
+
+TEST_P(SwipeScaleTest, ATouchThatMovesLessThanEightUnitsIsATapAndOneThatMovesMoreIsADrag) {
+    list->setUpperLimit(-2000 * s);
+    struct Case {
+        float units;  // upward travel between Down and Up
+        bool tap;
+    } cases[] = {{0, true}, {4, true}, {7.5f, true}, {8.5f, false}, {20, false}};
+    for (const Case& c : cases) {
+        int taps = 0;
+        list->onTap = [&taps](Vec2) { ++taps; };
+        h.slide({120 * s, 200 * s}, {120 * s, (200 - c.units) * s}, 1);
+        h.release(120 * s, (200 - c.units) * s);
+        h.runSeconds(3);  // any glide ends
+        EXPECT_EQ(taps, c.tap ? 1 : 0) << c.units << " units at scale " << s;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(MenuScale, SwipeScaleTest, ::testing::Values(1, 2),
+                         [](const ::testing::TestParamInfo<int>& info) { return "x" + std::to_string(info.param); });
 
 TEST(SwipeLimits, TheZoneIsWholeScreensAndTheListStopsWhenItsEndShows) {
     const float H = 320;
