@@ -90,22 +90,19 @@ const MissionControl& MissionService::control() {
             m.isCompleted = m.isFailed = false;
         }
     }
-    for (const auto& row : profile_.queryInts("SELECT venue_id, mission_id, progress, completed, failed FROM missions")) {
-        const size_t v = size_t(row[0]), i = size_t(row[1]);
-        if (row[0] < 0 || row[1] < 0 || v >= venues.size() || i >= venues[v].size()) continue;  // no longer in the data
+    for (const ProfileStore::MissionState& row : profile_.missions()) {
+        const size_t v = size_t(row.venue), i = size_t(row.mission);
+        if (v >= venues.size() || i >= venues[v].size()) continue;  // no longer in the data
         Mission& m = venues[v][i];
-        m.currentOccurrences = int(std::clamp<int64_t>(row[2], 0, m.targetOccurrences));
-        m.isCompleted = row[3] != 0;
-        m.isFailed = row[4] != 0;
+        m.currentOccurrences = int(std::clamp<int64_t>(row.progress, 0, m.targetOccurrences));
+        m.isCompleted = row.completed;
+        m.isFailed = row.failed;
     }
     return control_;
 }
 
 int MissionService::completedCount(int venueId) {
-    return int(profile_.queryInt("SELECT COUNT(*) FROM missions WHERE venue_id = ? AND completed = 1 AND mission_id < ?",
-                                 {std::to_string(venueId),
-                                  std::to_string(venueId >= 0 && size_t(venueId) < table_.size() ? table_[size_t(venueId)].size() : 0)})
-                   .value_or(0));
+    return profile_.completedMissions(venueId, venueId >= 0 && size_t(venueId) < table_.size() ? int(table_[size_t(venueId)].size()) : 0);
 }
 
 const MissionData* MissionService::data(int venueId, int missionId, const char* op) {
@@ -119,66 +116,41 @@ bool MissionService::setProgress(int venueId, int missionId, int occurrences) {
     const MissionData* d = data(venueId, missionId, "setMissionProgress");
     if (!d) return false;
     const int progress = std::clamp(occurrences, 0, d->targetOccurrences);
-    return profile_.exec("INSERT INTO missions(venue_id, mission_id, progress) VALUES(?, ?, ?)"
-                         " ON CONFLICT(venue_id, mission_id) DO UPDATE SET progress = excluded.progress",
-                         {std::to_string(venueId), std::to_string(missionId), std::to_string(progress)});
+    return profile_.setMissionProgress(venueId, missionId, progress) == ProfileStore::Write::Done;
 }
 
 bool MissionService::complete(int venueId, int missionId) {
     const MissionData* d = data(venueId, missionId, "completeMission");
     if (!d) return false;
     const int64_t gold = d->rewardType == 0 ? d->rewardValue : 0, platinum = d->rewardType == 0 ? 0 : d->rewardValue;
-    // The reward is keyed by the mission, so it is credited once even if the app stops between the two
-    // writes; the mark that follows makes the objective show as completed.
-    // Kept pending counts: the profile writes it as soon as it can.
-    const ProfileStore::Write w = profile_.creditGrant(fmt::format("mission:{}:{}", venueId, missionId), gold, platinum);
-    const bool credited = w == ProfileStore::Write::Done || w == ProfileStore::Write::Pending;
-    if (!profile_.exec("INSERT INTO missions(venue_id, mission_id, progress, completed, failed) VALUES(?, ?, ?, 1, 0)"
-                       " ON CONFLICT(venue_id, mission_id) DO UPDATE SET completed = 1, failed = 0, progress = excluded.progress",
-                       {std::to_string(venueId), std::to_string(missionId), std::to_string(d->targetOccurrences)}))
+    // The reward, keyed by the objective, and the mark go in one write; kept pending counts: the profile
+    // writes both as soon as it can.
+    const ProfileStore::Write w = profile_.completeMission(venueId, missionId, d->targetOccurrences, gold, platinum);
+    if (w == ProfileStore::Write::Failed || w == ProfileStore::Write::Refused)
         console_.print(fmt::format("completeMission: the profile could not record mission {} of venue {}", missionId, venueId));
-    return credited;
+    return w == ProfileStore::Write::Done || w == ProfileStore::Write::Pending;
 }
 
 bool MissionService::fail(int venueId, int missionId) {
     if (!data(venueId, missionId, "failMission")) return false;
-    return profile_.exec("INSERT INTO missions(venue_id, mission_id, failed) VALUES(?, ?, 1)"
-                         " ON CONFLICT(venue_id, mission_id) DO UPDATE SET failed = 1 WHERE completed = 0",
-                         {std::to_string(venueId), std::to_string(missionId)});
+    return profile_.failMission(venueId, missionId) == ProfileStore::Write::Done;
 }
-
-namespace {
-// The running amounts live with the settings: the missions table has no column for them.
-std::string totalKey(int venueId, int missionId) { return fmt::format("mission_total:{}:{}", venueId, missionId); }
-}  // namespace
 
 bool MissionService::saveProgress(int venueId, const std::vector<SavedProgress>& rows) {
     for (const SavedProgress& r : rows)
         if (!data(venueId, r.missionId, "saveMissionProgress")) return false;
-    return profile_.transaction([&] {
-        const std::string venue = std::to_string(venueId);
-        for (const SavedProgress& r : rows) {
-            const MissionData& d = table_[size_t(venueId)][size_t(r.missionId)];
-            const std::string id = std::to_string(r.missionId);
-            if (!profile_.exec("INSERT INTO missions(venue_id, mission_id, progress) VALUES(?, ?, ?)"
-                               " ON CONFLICT(venue_id, mission_id) DO UPDATE SET progress = excluded.progress WHERE completed = 0",
-                               {venue, id, std::to_string(std::clamp(r.progress, 0, d.targetOccurrences))}))
-                return false;
-            if (r.failed && !profile_.exec("UPDATE missions SET failed = ? WHERE venue_id = ? AND mission_id = ? AND completed = 0",
-                                           {*r.failed ? "1" : "0", venue, id}))
-                return false;
-            if (r.total && !profile_.exec("INSERT INTO settings VALUES(?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
-                                          {totalKey(venueId, r.missionId), std::to_string(std::max<int64_t>(0, *r.total))}))
-                return false;
-        }
-        return true;
-    });
+    std::vector<ProfileStore::MissionSave> saves;
+    for (const SavedProgress& r : rows) {
+        const MissionData& d = table_[size_t(venueId)][size_t(r.missionId)];
+        saves.push_back({r.missionId, std::clamp(r.progress, 0, d.targetOccurrences), r.failed, r.total});
+    }
+    return profile_.saveMissionProgress(venueId, saves) == ProfileStore::Write::Done;
 }
 
 int64_t MissionService::total(int venueId, int missionId) {
     // Far beyond any player's total, and far enough from the top of the integers that play adds to it safely.
     constexpr int64_t kMaxTotal = int64_t(1) << 53;
-    const std::string saved = profile_.setting(totalKey(venueId, missionId), "0");
+    const std::string saved = profile_.missionTotal(venueId, missionId);
     int64_t total = -1;
     auto [end, ec] = std::from_chars(saved.data(), saved.data() + saved.size(), total);
     if (ec == std::errc() && end == saved.data() + saved.size() && total >= 0 && total <= kMaxTotal) return total;

@@ -40,36 +40,19 @@ const PowerupData* PowerupService::find(int id) const {
     return nullptr;
 }
 
-namespace {
-// A count as the host writes it: a whole number in range. SQLite would turn a sum beyond 2^63 into a real.
-const std::string kSoundCount = "typeof(owned) = 'integer' AND owned BETWEEN 0 AND " + std::to_string(PowerupService::kMaxOwned);
-}  // namespace
-
 void PowerupService::reportDamaged(int id) {
     if (reportedDamaged_.insert(id).second)
         console_.print(fmt::format("Profile: the count of power-up {} is damaged; it is left as it is and not used", id));
 }
 
-bool PowerupService::addOwned(int id, int64_t count, bool& added) {
-    added = false;
-    if (!profile_.exec("INSERT INTO powerups(item_id, owned) VALUES(?, ?) ON CONFLICT(item_id) DO UPDATE SET"
-                       " owned = owned + excluded.owned WHERE " + kSoundCount + " AND owned <= ? - excluded.owned",
-                       {std::to_string(id), std::to_string(count), std::to_string(kMaxOwned)}))
-        return false;
-    added = profile_.changes() == 1;
-    if (!added) reportDamaged(id);
-    return true;
-}
-
 void PowerupService::grantStartingCounts() {
-    if (profile_.setting("powerups_granted") == "1") return;
-    profile_.transaction([&] {
-        bool added = false;
-        for (const auto& d : table_)
-            if (d.startCount > 0 && !addOwned(d.id, d.startCount, added)) return false;
-        return profile_.exec("INSERT INTO settings VALUES('powerups_granted', '1')"
-                             " ON CONFLICT(key) DO UPDATE SET value = excluded.value");
-    });
+    std::map<int, int64_t> counts;
+    for (const auto& d : table_)
+        if (d.startCount > 0) counts[d.id] = d.startCount;
+    // Keyed, so a profile is given them once; a profile busy now is given them at a later start.
+    std::vector<int> untouched;
+    profile_.addPowerups(counts, "powerups_granted", &untouched, ProfileStore::IfBusy::Drop);
+    for (int id : untouched) reportDamaged(id);
 }
 
 StoreItem PowerupService::record(const PowerupData& d, int owned, bool active) const {
@@ -91,18 +74,12 @@ StoreItem PowerupService::record(const PowerupData& d, int owned, bool active) c
 }
 
 int PowerupService::owned(int id) {
-    auto rows = profile_.queryInts("SELECT " + kSoundCount + ", owned FROM powerups WHERE item_id = ?", {std::to_string(id)});
-    if (rows.empty()) return 0;
-    if (rows[0][0] == 0) {
-        reportDamaged(id);
-        return 0;
-    }
-    return int(rows[0][1]);
+    const ProfileStore::PowerupState state = profile_.powerup(id);
+    if (state.damaged) reportDamaged(id);
+    return int(state.owned);
 }
 
-bool PowerupService::isActivated(int id) {
-    return profile_.queryInt("SELECT active FROM powerups WHERE item_id = ?", {std::to_string(id)}).value_or(0) != 0;
-}
+bool PowerupService::isActivated(int id) { return profile_.powerup(id).active; }
 
 std::vector<StoreItem> PowerupService::catalogue() {
     std::vector<StoreItem> out;
@@ -121,7 +98,7 @@ std::vector<StoreItem> PowerupService::playerItems(bool inGame) {
 }
 
 void PowerupService::refresh() {
-    if (!profile_.exec("UPDATE powerups SET active = 0 WHERE owned = 0 AND active = 1"))
+    if (profile_.clearEmptyPowerupSwitches() != ProfileStore::Write::Done)
         console_.print("refreshPowerupList: the profile could not be brought up to date");
 }
 
@@ -136,20 +113,12 @@ std::optional<MsgPlayerTogglePowerup> PowerupService::toggle(int id) {
         console_.print(fmt::format("togglePowerUp: the player owns no {}; it stays off", d->name));
         return std::nullopt;
     }
-    const bool done = profile_.transaction([&] {
-        if (!profile_.exec("INSERT INTO powerups(item_id, active) VALUES(?, ?)"
-                           " ON CONFLICT(item_id) DO UPDATE SET active = excluded.active",
-                           {std::to_string(id), on ? "1" : "0"}))
-            return false;
-        // The summary clears the rare rows on every clover toggle; the switches follow what it shows.
-        if (d->clover)
-            for (const auto& other : table_)
-                if (other.id != id && other.rare > 0 &&
-                    !profile_.exec("UPDATE powerups SET active = 0 WHERE item_id = ?", {std::to_string(other.id)}))
-                    return false;
-        return true;
-    });
-    if (!done) {
+    std::vector<std::pair<int, bool>> switches{{id, on}};
+    // The summary clears the rare rows on every clover toggle; the switches follow what it shows.
+    if (d->clover)
+        for (const auto& other : table_)
+            if (other.id != id && other.rare > 0) switches.push_back({other.id, false});
+    if (profile_.setPowerupSwitches(switches) != ProfileStore::Write::Done) {
         console_.print(fmt::format("togglePowerUp: the profile could not record {}; nothing changed", d->name));
         return std::nullopt;
     }
@@ -157,59 +126,48 @@ std::optional<MsgPlayerTogglePowerup> PowerupService::toggle(int id) {
 }
 
 bool PowerupService::startRound(bool tired) {
-    std::set<int> active;
-    const bool done = profile_.transaction([&] {
-        for (const auto& row : profile_.queryInts("SELECT item_id FROM powerups WHERE active = 1 AND owned > 0 AND " + kSoundCount)) {
-            const int id = int(row[0]);
-            const PowerupData* d = find(id);
-            if (!d) continue;  // no longer in the catalogue: kept, never used
-            if (isHotTub(*d) && !tired) continue;  // kept, switched on, for a round that needs it
-            if (!profile_.exec("UPDATE powerups SET owned = owned - 1, active = CASE WHEN owned > 1 THEN 1 ELSE 0 END"
-                               " WHERE item_id = ?",
-                               {std::to_string(id)}))
-                return false;
-            active.insert(id);
-        }
-        return true;
+    auto taken = profile_.takeSwitchedOnPowerups([&](int id) {
+        const PowerupData* d = find(id);
+        if (!d) return false;  // no longer in the catalogue: kept, never used
+        return !(isHotTub(*d) && !tired);  // a hot tub is kept, switched on, for a round that needs it
     });
-    if (!done) {
+    if (!taken) {
         console_.print("startRound: the profile could not take the power-ups; the round starts without them");
         roundActive_.clear();
         return false;
     }
-    roundActive_ = std::move(active);
+    roundActive_ = std::move(*taken);
     return true;
 }
 
 int PowerupService::creditCollected(const std::string& key, const std::vector<std::string>& kinds) {
-    std::map<int, int> counts;
+    std::map<int, int64_t> counts;
     for (const std::string& kind : kinds)
         for (const PowerupData& d : table_)
             if (d.id >= 0 && d.frame == "powerup_" + kind) ++counts[d.id];
     if (counts.empty()) return 0;
-    int given = 0;
-    // The key and the counts in one transaction: a crash leaves both or neither, and a repeat finds the key.
-    const bool done = profile_.transaction([&] {
-        if (!profile_.exec("INSERT INTO settings(key, value) VALUES(?, '1') ON CONFLICT DO NOTHING", {key})) return false;
-        if (profile_.changes() == 0) return true;  // given already
-        for (auto [id, n] : counts) {
-            bool added = false;
-            if (!addOwned(id, n, added)) return false;
-            if (added) given += n;
-        }
-        return true;
-    });
-    if (!done) {
+    // The key and the counts in one write: a crash leaves both or neither, a repeat finds the key, and a
+    // profile busy now takes them later.
+    std::vector<int> untouched;
+    const ProfileStore::Write w = profile_.addPowerups(counts, key, &untouched);
+    for (int id : untouched) reportDamaged(id);
+    if (w == ProfileStore::Write::Failed || w == ProfileStore::Write::Refused) {
         console_.print("creditCollected: the profile could not take the power-ups picked up in the round");
         return 0;
     }
+    if (w == ProfileStore::Write::Duplicate) return 0;
+    int given = 0;
+    for (auto [id, n] : counts)
+        if (std::find(untouched.begin(), untouched.end(), id) == untouched.end()) given += int(n);
     return given;
 }
 
 bool PowerupService::add(int id, int count) {
     if (!find(id) || count <= 0) return false;
-    bool added = false;
-    return addOwned(id, count, added) && added;
+    std::vector<int> untouched;
+    const ProfileStore::Write w = profile_.addPowerups({{id, count}}, {}, &untouched);
+    for (int damaged : untouched) reportDamaged(damaged);
+    return (w == ProfileStore::Write::Done || w == ProfileStore::Write::Pending) && untouched.empty();
 }
 
 }  // namespace kap

@@ -1,6 +1,7 @@
 #pragma once
 // The power-ups: the catalogue from the data file, how many of each the player owns and which are
 // switched on for the coming round (both in the profile), and the ones active in the round in play.
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -8,11 +9,11 @@
 
 #include "host/messages.h"
 #include "host/records.h"
+#include "host/reference/profile_store.h"
 
 namespace kap {
 
 class Console;
-class ProfileStore;
 
 struct PowerupData {
     int id = 0;  // below 0: earned in play, never listed before play
@@ -73,7 +74,6 @@ private:
     StoreItem record(const PowerupData& d, int owned, bool active) const;
     /// Adds to a count inside the caller's transaction; false on a failed write. A damaged count is left
     /// as it is, reported, and gets nothing (`added` false).
-    bool addOwned(int id, int64_t count, bool& added);
     void reportDamaged(int id);
 
     ProfileStore& profile_;

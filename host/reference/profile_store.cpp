@@ -1,12 +1,15 @@
 #include "host/reference/profile_store.h"
 
+#include <fmt/format.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
+#include <charconv>
 #include <cstring>
+#include <memory>
 #include <fstream>
 #include <tuple>
 #include <vector>
@@ -511,6 +514,8 @@ void ProfileStore::clearPending() {
     pendingEquips_.clear();
     pendingPayments_.clear();
     pendingPaymentCredits_.clear();
+    pendingPowerups_.clear();
+    pendingKeys_.clear();
     pendingGold_ = pendingPlatinum_ = 0;
 }
 
@@ -849,6 +854,209 @@ ProfileStore::Write ProfileStore::setSetting(const std::string& key, const std::
         true);
     if (w == Write::Pending) pendingSettings_[key] = value;
     return w;
+}
+
+// ---- Objectives -------------------------------------------------------------------------------------
+
+std::vector<ProfileStore::MissionState> ProfileStore::missions() {
+    std::vector<MissionState> out;
+    for (const auto& row : queryInts("SELECT venue_id, mission_id, progress, completed, failed FROM missions")) {
+        if (row.size() != 5 || row[0] < 0 || row[1] < 0 || row[0] > INT32_MAX || row[1] > INT32_MAX) continue;
+        out.push_back({int(row[0]), int(row[1]), row[2], row[3] != 0, row[4] != 0});
+    }
+    return out;
+}
+
+int ProfileStore::completedMissions(int venueId, int below) {
+    return int(queryInt("SELECT COUNT(*) FROM missions WHERE venue_id = ? AND completed = 1 AND mission_id < ?",
+                        {std::to_string(venueId), std::to_string(below)})
+                   .value_or(0));
+}
+
+ProfileStore::Write ProfileStore::setMissionProgress(int venueId, int missionId, int64_t progress) {
+    return write(
+        [this, venueId, missionId, progress] {
+            return exec("INSERT INTO missions(venue_id, mission_id, progress) VALUES(?, ?, ?)"
+                        " ON CONFLICT(venue_id, mission_id) DO UPDATE SET progress = excluded.progress",
+                        {std::to_string(venueId), std::to_string(missionId), std::to_string(progress)})
+                       ? Write::Done
+                       : Write::Failed;
+        },
+        false);
+}
+
+ProfileStore::Write ProfileStore::completeMission(int venueId, int missionId, int64_t progress, int64_t gold, int64_t platinum) {
+    const std::string key = fmt::format("mission:{}:{}", venueId, missionId);
+    if (pendingGrant(key)) return Write::Pending;  // asked again before it could be written: still once
+    Write w = write(
+        [this, key, venueId, missionId, progress, gold, platinum] {
+            const Write credited = applyGrant(key, gold, platinum);
+            if (credited == Write::Failed || credited == Write::Refused) return credited;
+            // The mark goes with the reward: a crash leaves both or neither.
+            if (!exec("INSERT INTO missions(venue_id, mission_id, progress, completed, failed) VALUES(?, ?, ?, 1, 0)"
+                      " ON CONFLICT(venue_id, mission_id) DO UPDATE SET completed = 1, failed = 0, progress = excluded.progress",
+                      {std::to_string(venueId), std::to_string(missionId), std::to_string(progress)}))
+                return Write::Failed;
+            return credited;
+        },
+        gold >= 0 && platinum >= 0, gold, platinum);
+    if (w == Write::Pending) pendingGrantIds_.push_back(key);
+    return w;
+}
+
+ProfileStore::Write ProfileStore::failMission(int venueId, int missionId) {
+    return write(
+        [this, venueId, missionId] {
+            return exec("INSERT INTO missions(venue_id, mission_id, failed) VALUES(?, ?, 1)"
+                        " ON CONFLICT(venue_id, mission_id) DO UPDATE SET failed = 1 WHERE completed = 0",
+                        {std::to_string(venueId), std::to_string(missionId)})
+                       ? Write::Done
+                       : Write::Failed;
+        },
+        false);
+}
+
+namespace {
+// The running amounts live with the settings: the missions table has no column for them.
+std::string missionTotalKey(int venueId, int missionId) { return fmt::format("mission_total:{}:{}", venueId, missionId); }
+}  // namespace
+
+ProfileStore::Write ProfileStore::saveMissionProgress(int venueId, const std::vector<MissionSave>& rows) {
+    return write(
+        [this, venueId, rows] {
+            const std::string venue = std::to_string(venueId);
+            for (const MissionSave& r : rows) {
+                const std::string id = std::to_string(r.missionId);
+                if (!exec("INSERT INTO missions(venue_id, mission_id, progress) VALUES(?, ?, ?)"
+                          " ON CONFLICT(venue_id, mission_id) DO UPDATE SET progress = excluded.progress WHERE completed = 0",
+                          {venue, id, std::to_string(r.progress)}))
+                    return Write::Failed;
+                if (r.failed && !exec("UPDATE missions SET failed = ? WHERE venue_id = ? AND mission_id = ? AND completed = 0",
+                                      {*r.failed ? "1" : "0", venue, id}))
+                    return Write::Failed;
+                if (r.total && !exec("INSERT INTO settings VALUES(?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+                                     {missionTotalKey(venueId, r.missionId), std::to_string(std::max<int64_t>(0, *r.total))}))
+                    return Write::Failed;
+            }
+            return Write::Done;
+        },
+        false);
+}
+
+std::string ProfileStore::missionTotal(int venueId, int missionId) { return setting(missionTotalKey(venueId, missionId), "0"); }
+
+// ---- Power-ups -------------------------------------------------------------------------------------
+
+namespace {
+// A count as the host writes it: a whole number in range. SQLite would turn a sum beyond 2^63 into a real.
+std::string soundCount() { return "typeof(owned) = 'integer' AND owned BETWEEN 0 AND " + std::to_string(ProfileStore::kMaxPowerups); }
+}  // namespace
+
+ProfileStore::PowerupState ProfileStore::powerup(int itemId) {
+    PowerupState state;
+    auto rows = queryInts("SELECT " + soundCount() + ", owned, active FROM powerups WHERE item_id = ?", {std::to_string(itemId)});
+    if (!rows.empty() && rows[0].size() == 3) {
+        state.damaged = rows[0][0] == 0;
+        state.owned = state.damaged ? 0 : rows[0][1];
+        state.active = rows[0][2] != 0;
+    }
+    if (!state.damaged)
+        if (auto it = pendingPowerups_.find(itemId); it != pendingPowerups_.end()) state.owned += it->second;
+    return state;
+}
+
+ProfileStore::Write ProfileStore::applyPowerups(const std::map<int, int64_t>& counts, const std::string& key, std::vector<int>* untouched) {
+    if (!key.empty()) {
+        if (!exec("INSERT INTO settings(key, value) VALUES(?, '1') ON CONFLICT DO NOTHING", {key})) return Write::Failed;
+        if (changes() == 0) return Write::Duplicate;  // given already
+    }
+    for (auto [id, n] : counts) {
+        if (n <= 0) continue;
+        if (!exec("INSERT INTO powerups(item_id, owned) VALUES(?, ?) ON CONFLICT(item_id) DO UPDATE SET"
+                  " owned = owned + excluded.owned WHERE " + soundCount() + " AND owned <= ? - excluded.owned",
+                  {std::to_string(id), std::to_string(n), std::to_string(kMaxPowerups)}))
+            return Write::Failed;
+        if (changes() != 1 && untouched) untouched->push_back(id);
+    }
+    return Write::Done;
+}
+
+ProfileStore::Write ProfileStore::addPowerups(const std::map<int, int64_t>& counts, const std::string& key, std::vector<int>* untouched,
+                                              IfBusy ifBusy) {
+    for (auto [id, n] : counts)
+        if (n < 0 || n > kMaxPowerups) return Write::Refused;
+    if (!key.empty() && pendingKeys_.count(key)) return Write::Duplicate;  // asked again before it could be written
+    // A write kept pending is made later, with nobody left to tell of untouched counts.
+    auto report = std::make_shared<std::vector<int>*>(untouched);
+    const Write w = write([this, counts, key, report] { return applyPowerups(counts, key, *report); }, ifBusy == IfBusy::Keep);
+    *report = nullptr;
+    if (w == Write::Pending) {
+        for (auto [id, n] : counts) pendingPowerups_[id] += n;
+        if (!key.empty()) pendingKeys_.insert(key);
+    }
+    return w;
+}
+
+ProfileStore::Write ProfileStore::setPowerupSwitches(const std::vector<std::pair<int, bool>>& switches) {
+    return write(
+        [this, switches] {
+            for (auto [id, on] : switches)
+                if (!exec("INSERT INTO powerups(item_id, active) VALUES(?, ?) ON CONFLICT(item_id) DO UPDATE SET active = excluded.active",
+                          {std::to_string(id), on ? "1" : "0"}))
+                    return Write::Failed;
+            return Write::Done;
+        },
+        false);
+}
+
+ProfileStore::Write ProfileStore::clearEmptyPowerupSwitches() {
+    return write([this] { return exec("UPDATE powerups SET active = 0 WHERE owned = 0 AND active = 1") ? Write::Done : Write::Failed; },
+                 false);
+}
+
+std::optional<std::set<int>> ProfileStore::takeSwitchedOnPowerups(const std::function<bool(int)>& takes) {
+    std::set<int> taken;
+    const Write w = write(
+        [&] {
+            taken.clear();
+            for (const auto& row : queryInts("SELECT item_id FROM powerups WHERE active = 1 AND owned > 0 AND " + soundCount())) {
+                const int id = int(row[0]);
+                if (!takes(id)) continue;
+                if (!exec("UPDATE powerups SET owned = owned - 1, active = CASE WHEN owned > 1 THEN 1 ELSE 0 END WHERE item_id = ?",
+                          {std::to_string(id)}))
+                    return Write::Failed;
+                taken.insert(id);
+            }
+            return Write::Done;
+        },
+        false);
+    if (w != Write::Done) return std::nullopt;
+    return taken;
+}
+
+// ---- Counted ids -------------------------------------------------------------------------------------
+
+ProfileStore::Counted ProfileStore::takeNumber(const std::string& counter, int64_t max) {
+    Counted out;
+    const Write w = write(
+        [&] {
+            auto saved = queryText("SELECT COALESCE((SELECT value FROM settings WHERE key = ?), '0')", {counter});
+            if (!saved) return Write::Failed;
+            int64_t taken = -1;
+            auto [end, ec] = std::from_chars(saved->data(), saved->data() + saved->size(), taken);
+            if (ec != std::errc() || end != saved->data() + saved->size() || taken < 0 || taken >= max) {
+                out.damaged = *saved;
+                return Write::Failed;
+            }
+            if (!exec("INSERT INTO settings VALUES(?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+                      {counter, std::to_string(taken + 1)}))
+                return Write::Failed;
+            out.number = taken + 1;
+            return Write::Done;
+        },
+        false);
+    if (w != Write::Done) out.number.reset();  // read, but the commit failed: not taken
+    return out;
 }
 
 bool ProfileStore::tutorialSeen(const std::string& pageId) {

@@ -122,6 +122,68 @@ public:
     bool tutorialSeen(const std::string& pageId);
     Write setTutorialSeen(const std::string& pageId);
 
+    // ---- Objectives -------------------------------------------------------------------------------
+    struct MissionState {
+        int venue = 0, mission = 0;
+        int64_t progress = 0;
+        bool completed = false, failed = false;
+    };
+    /// Every objective the profile holds a row for.
+    std::vector<MissionState> missions();
+    /// How many of a venue's objectives numbered below `below` are completed.
+    int completedMissions(int venueId, int below);
+    Write setMissionProgress(int venueId, int missionId, int64_t progress);
+    /// Credits the reward once (keyed "mission:<venue>:<mission>") and marks the objective completed at
+    /// `progress`, in one transaction; kept pending like any credit. A reward credited before is a
+    /// Duplicate (the mark is made all the same).
+    Write completeMission(int venueId, int missionId, int64_t progress, int64_t gold, int64_t platinum);
+    /// Marks an objective failed unless it is completed.
+    Write failMission(int venueId, int missionId);
+    struct MissionSave {
+        int missionId = 0;
+        int64_t progress = 0;           // written unless the objective is completed
+        std::optional<bool> failed;     // written unless completed, when given
+        std::optional<int64_t> total;   // the running amount, when given
+    };
+    /// A venue's progress in one transaction. Not kept pending: the caller keeps it and saves it again.
+    Write saveMissionProgress(int venueId, const std::vector<MissionSave>& rows);
+    /// The running amount of an objective as saved ("" when none was), unchecked: the caller judges it.
+    std::string missionTotal(int venueId, int missionId);
+
+    // ---- Power-ups --------------------------------------------------------------------------------
+    static constexpr int64_t kMaxPowerups = 1'000'000'000;
+    struct PowerupState {
+        int64_t owned = 0;
+        bool active = false;
+        bool damaged = false;  // the saved count is not a whole number from 0 to kMaxPowerups: not used
+    };
+    PowerupState powerup(int itemId);
+    /// What a write does when the profile cannot take it now.
+    enum class IfBusy : uint8_t { Keep, Drop };
+    /// Adds to the counts owned in one transaction; with a `key`, once for that key ("round:7:powerups"):
+    /// a repeat is a Duplicate. A damaged count, or one the add would take past the limit, takes nothing
+    /// and is listed in `untouched`. A write the profile cannot take now is kept pending (with its key)
+    /// unless `Drop` says the caller asks again later; the same key asked again meanwhile is a Duplicate.
+    Write addPowerups(const std::map<int, int64_t>& counts, const std::string& key = {}, std::vector<int>* untouched = nullptr,
+                      IfBusy ifBusy = IfBusy::Keep);
+    /// Switches power-ups on or off for the next round, in one transaction.
+    Write setPowerupSwitches(const std::vector<std::pair<int, bool>>& switches);
+    /// Switches off every power-up the player no longer owns.
+    Write clearEmptyPowerupSwitches();
+    /// Takes one of each switched-on power-up, with a sound count, that `takes` accepts, in one
+    /// transaction (the last one of a kind is switched off as it goes); the ids taken, or none when the
+    /// profile could not be written.
+    std::optional<std::set<int>> takeSwitchedOnPowerups(const std::function<bool(int)>& takes);
+
+    // ---- Counted ids --------------------------------------------------------------------------------
+    /// Takes the next number of a counter kept in the profile (the rounds started, "rounds_started"), read
+    /// and moved on in one transaction, so that two programs on one profile never take the same number.
+    struct Counted {
+        std::optional<int64_t> number;  // none: the profile could not count
+        std::optional<std::string> damaged;  // the counter as saved, when it is not a number from 0 to `max`
+    };
+    Counted takeNumber(const std::string& counter, int64_t max);
+
     /// Writes kept in memory because the profile could not take them.
     size_t pendingWrites() const { return pending_.size(); }
     /// Tries to write what is pending (at most every `retryInterval`, unless `now`); true when nothing is left.
@@ -133,6 +195,10 @@ public:
     void setWriteWait(std::chrono::milliseconds wait);
     std::chrono::milliseconds retryInterval{500};
 
+private:
+    // Raw SQL is the profile's own: every area writes through the typed calls above. Tests reach it
+    // through ProfileSql (tests/host/profile_sql.h) to plant damage and read what was written.
+    friend class ProfileSql;
     /// Runs `body` inside BEGIN IMMEDIATE; commits when it returns true, rolls back otherwise.
     bool transaction(const std::function<bool()>& body);
     /// Runs one statement with bound text/number parameters; returns false on error.
@@ -145,8 +211,8 @@ public:
     std::vector<std::vector<int64_t>> queryInts(const std::string& sql, std::initializer_list<std::string> params = {});
     /// Rows changed by the last statement.
     int changes();
+    Write applyPowerups(const std::map<int, int64_t>& counts, const std::string& key, std::vector<int>* untouched);
 
-private:
     struct Pending {
         int64_t gold = 0, platinum = 0;  // what the write adds to the balances
         std::function<Write()> apply;    // runs inside a transaction
@@ -184,6 +250,8 @@ private:
     std::map<int, int> pendingEquips_;                        // category: item id worn
     std::vector<Payment> pendingPayments_;                    // recorded, not yet written
     std::vector<std::string> pendingPaymentCredits_;          // credited, not yet written
+    std::map<int, int64_t> pendingPowerups_;                  // item id: added, not yet written
+    std::set<std::string> pendingKeys_;                       // keyed writes waiting: asked again, still once
     Write applyPaymentCredit(const Payment& payment);
     void clearPending();
     int64_t pendingGold_ = 0, pendingPlatinum_ = 0;

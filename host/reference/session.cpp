@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <charconv>
 #include <optional>
 #include <random>
 
@@ -92,26 +91,9 @@ void PlaySession::start() {
 // number another session may have had.
 std::string PlaySession::takeKey(const std::string& kind) {
     constexpr int64_t kMaxSessions = 1'000'000'000'000'000;  // beyond any player's, far from overflow
-    ProfileStore& profile = core_.profile;
-    const std::string counter = kind + "s_started";
-    std::optional<int64_t> taken;
-    std::optional<std::string> damaged;  // the counter as it was read, when it is not one
-    const bool counted = profile.transaction([&] {
-        auto saved = profile.queryText("SELECT COALESCE((SELECT value FROM settings WHERE key = ?), '0')", {counter});
-        if (!saved) return false;
-        int64_t started = -1;
-        auto [end, ec] = std::from_chars(saved->data(), saved->data() + saved->size(), started);
-        if (ec != std::errc() || end != saved->data() + saved->size() || started < 0 || started >= kMaxSessions) {
-            damaged = *saved;
-            return false;
-        }
-        if (!profile.exec("INSERT INTO settings VALUES(?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
-                          {counter, std::to_string(started + 1)}))
-            return false;
-        taken = started + 1;
-        return true;
-    });
-    if (counted && taken) return kind + ":" + std::to_string(*taken);
+    const ProfileStore::Counted taken = core_.profile.takeNumber(kind + "s_started", kMaxSessions);
+    const std::optional<std::string>& damaged = taken.damaged;
+    if (taken.number) return kind + ":" + std::to_string(*taken.number);
     if (damaged)
         core_.rt.console.print("Profile: the " + kind + " counter '" + damaged->substr(0, 40) + "' is damaged; it is left as it is and the " +
                                kind + " is keyed to this run");

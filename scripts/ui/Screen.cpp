@@ -22,11 +22,6 @@ Task Screen::run() {
     if (!routine_.empty() && !killed_) co_await listen();
 }
 
-namespace {
-// In front of every control, whatever its layer or priority.
-constexpr int kLeavingBlockerPriority = std::numeric_limits<int>::min();
-}  // namespace
-
 Screen::LeavingGuard::LeavingGuard(Screen& screen) : screen_(&screen) {
     screen.leaving_ = true;
     Scene& scene = screen.runtime.scene;

@@ -30,6 +30,7 @@
 // that should also hear them (an opening step that a purchase or a kill may interrupt) is built by
 // `listeningWait(extra)`.
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -99,6 +100,13 @@ protected:
         ObjectId blocker_;
     };
     [[nodiscard]] LeavingGuard beginLeaving() { return LeavingGuard(*this); }
+
+public:
+    /// The leaving zone's priority: in front of every control, whatever its layer or priority (a popup
+    /// that brings its zones to the front stays behind it).
+    static constexpr int kLeavingBlockerPriority = std::numeric_limits<int>::min();
+
+protected:
 
     template <class T>
     std::shared_ptr<T> self() {

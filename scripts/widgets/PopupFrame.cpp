@@ -188,8 +188,12 @@ void PopupFrame::bringZonesToFront() {
     int ownBack = std::numeric_limits<int>::min();
     for (ZoneId z : own) ownBack = std::max(ownBack, scene.zone(z)->priority);
     int othersFront = std::numeric_limits<int>::max();
-    for (ZoneId z : scene.zones())
-        if (std::find(own.begin(), own.end(), z) == own.end()) othersFront = std::min(othersFront, scene.zone(z)->priority);
+    for (ZoneId z : scene.zones()) {
+        const int priority = scene.zone(z)->priority;
+        // A screen's leaving zone stays in front of everything, a popup opened meanwhile included.
+        if (priority == kLeavingBlockerPriority || std::find(own.begin(), own.end(), z) != own.end()) continue;
+        othersFront = std::min(othersFront, priority);
+    }
     if (othersFront > ownBack) return;
     const int shift = othersFront - 1 - ownBack;
     for (ZoneId z : own) scene.setZonePriority(z, scene.zone(z)->priority + shift);

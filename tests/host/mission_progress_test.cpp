@@ -12,6 +12,7 @@
 
 #include "host/reference/mission_progress.h"
 #include "tests/fixture.h"
+#include "tests/profile_sql.h"
 
 namespace kap::test {
 namespace {
@@ -60,7 +61,7 @@ struct ProfileFile {
 const Mission& saved(Harness& h, int id) { return *h.host.getMissionControl().getMissionById(id, 0); }
 
 int64_t ledgerRows(Harness& h, const std::string& source) {
-    return h.host.profile().queryInt("SELECT count(*) FROM ledger WHERE source = ?", {source}).value_or(-1);
+    return rawSql(h.host.profile()).queryInt("SELECT count(*) FROM ledger WHERE source = ?", {source}).value_or(-1);
 }
 
 TEST(MissionProgressRules, EveryTableKindHasOneRuleAndEachCountsAsItsTextSays) {
@@ -177,7 +178,7 @@ TEST(MissionProgressSaving, PickupsCostNoProfileWriteAndEachTallyOrReaderSavesWh
     h.host.missions().setTable({{mission(0, "OBJ_GOLD", 100), mission(1, "OBJ_PICKUPS", 100), mission(2, "OBJ_HOME_RUNS", 100)}});
     MissionProgress& p = h.host.missionProgress();
     p.roundStarted(0, 0);
-    sqlite3* db = h.host.profile().handle();
+    sqlite3* db = rawSql(h.host.profile()).handle();
     const int before = sqlite3_total_changes(db);
     for (int coin = 1; coin <= 30; ++coin) p.onPlay(pickup(true, coin, 0));
     p.onPlay(pickup(false, 30, 1));
@@ -536,6 +537,69 @@ TEST_F(MissionRoundTest, ARoundLeftWhileItsLastBannersShowIsBankedAndItsRewardsK
     h.runSeconds(5);
     EXPECT_FALSE(h.find("GameOverMenu"));
     EXPECT_EQ(h.host.getGoldCoins(), collected + 40);
+}
+
+}  // namespace
+}  // namespace kap::test
+
+namespace kap::test {
+namespace {
+
+// Another program holds the profile's write lock for as long as this lives.
+struct HeldProfile {
+    sqlite3* other = nullptr;
+    explicit HeldProfile(const fs::path& path) {
+        EXPECT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO settings VALUES('other', 'x');", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    ~HeldProfile() { release(); }
+    void release() {
+        if (!other) return;
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        other = nullptr;
+    }
+};
+
+TEST(ProfileWritePath, AnObjectiveCompletedWhileTheProfileIsBusyKeepsItsRewardAndItsMarkTogether) {
+    ProfileFile file;
+    Harness h(480, 320, file.config());
+    h.host.missions().setTable({{mission(0, "OBJ_HOME_RUNS", 1, 0, 0, 100)}});
+    h.host.profile().setWriteWait(std::chrono::milliseconds(0));
+    HeldProfile held(file.path);
+    EXPECT_TRUE(h.host.missions().complete(0, 0)) << "kept: the profile takes it as soon as it can";
+    EXPECT_TRUE(h.host.missions().complete(0, 0)) << "asked again while kept: still once";
+    EXPECT_EQ(h.host.profile().gold(), 100) << "the balance counts what is kept";
+    held.release();
+    ASSERT_TRUE(h.host.profile().retryPending(true));
+    EXPECT_EQ(ledgerRows(h, "mission:0:0"), 1);
+    const auto states = h.host.profile().missions();
+    ASSERT_EQ(states.size(), 1u);
+    EXPECT_TRUE(states[0].completed) << "the mark was kept with the reward, not lost";
+    EXPECT_EQ(h.host.profile().gold(), 100);
+}
+
+TEST(ProfileWritePath, PowerUpsPickedUpWhileTheProfileIsBusyAreCreditedLaterOnce) {
+    ProfileFile file;
+    Harness h(480, 320, file.config());
+    h.host.profile().setWriteWait(std::chrono::milliseconds(0));
+    const int before = int(h.host.profile().powerup(2).owned);
+    const std::string kind = [&] {
+        for (const StoreItem& item : h.host.powerups().catalogue())
+            if (item.id_ == 2) return item.spriteName_.substr(std::string("powerup_").size());
+        return std::string();
+    }();
+    ASSERT_FALSE(kind.empty());
+    {
+        HeldProfile held(file.path);
+        EXPECT_EQ(h.host.powerups().creditCollected("round:9:powerups", {kind, kind}), 2);
+        EXPECT_EQ(h.host.powerups().creditCollected("round:9:powerups", {kind, kind}), 0) << "the same round again, while kept";
+        EXPECT_EQ(h.host.profile().powerup(2).owned, before + 2) << "the count shows what is kept";
+    }
+    ASSERT_TRUE(h.host.profile().retryPending(true));
+    EXPECT_EQ(h.host.profile().powerup(2).owned, before + 2);
+    EXPECT_EQ(h.host.powerups().creditCollected("round:9:powerups", {kind}), 0) << "written, the key holds";
+    EXPECT_EQ(h.host.profile().powerup(2).owned, before + 2);
 }
 
 }  // namespace

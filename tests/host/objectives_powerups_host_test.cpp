@@ -10,6 +10,7 @@
 #include <set>
 
 #include "tests/fixture.h"
+#include "tests/profile_sql.h"
 
 namespace kap::test {
 namespace {
@@ -268,9 +269,9 @@ TEST(ProfileMigration, AProfileOfTheFirstSchemaKeepsItsCoinsAndGainsTheNewTables
     ASSERT_TRUE(p.open(file.string())) << p.error();
     EXPECT_FALSE(p.created());
     EXPECT_EQ(p.gold(), 321);
-    EXPECT_EQ(p.queryInt("PRAGMA user_version"), ProfileStore::schemaVersion());
-    EXPECT_TRUE(p.exec("INSERT INTO missions(venue_id, mission_id, progress) VALUES(0, 0, 1)"));
-    EXPECT_FALSE(p.exec("INSERT INTO powerups(item_id, owned) VALUES(1, -1)"));  // counts never go below 0
+    EXPECT_EQ(rawSql(p).queryInt("PRAGMA user_version"), ProfileStore::schemaVersion());
+    EXPECT_TRUE(rawSql(p).exec("INSERT INTO missions(venue_id, mission_id, progress) VALUES(0, 0, 1)"));
+    EXPECT_FALSE(rawSql(p).exec("INSERT INTO powerups(item_id, owned) VALUES(1, -1)"));  // counts never go below 0
     fs::remove(file);
     fs::remove(file.string() + "-wal");
     fs::remove(file.string() + "-shm");

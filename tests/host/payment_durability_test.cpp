@@ -10,6 +10,7 @@
 #include "host/reference/profile_store.h"
 #include "tests/fixture.h"
 #include "tests/host/profile_process.h"
+#include "tests/profile_sql.h"
 
 namespace kap::test {
 namespace {
@@ -51,7 +52,7 @@ protected:
         return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
     }
     static int64_t ledgerRows(Harness& h, const std::string& txn) {
-        return h.host.profile().queryInt("SELECT count(*) FROM ledger WHERE source = ?", {"payment:" + txn}).value_or(-1);
+        return rawSql(h.host.profile()).queryInt("SELECT count(*) FROM ledger WHERE source = ?", {"payment:" + txn}).value_or(-1);
     }
 };
 

@@ -13,6 +13,7 @@
 #include "host/reference/profile_store.h"
 #include "tests/fixture.h"
 #include "tests/host/profile_process.h"
+#include "tests/profile_sql.h"
 
 namespace kap::test {
 namespace {
@@ -55,7 +56,7 @@ protected:
 };
 
 int64_t ledgerSum(ProfileStore& p, const char* column) {
-    return p.queryInt(std::string("SELECT COALESCE(SUM(") + column + "), 0) FROM ledger").value_or(-1);
+    return rawSql(p).queryInt(std::string("SELECT COALESCE(SUM(") + column + "), 0) FROM ledger").value_or(-1);
 }
 
 TEST_F(ProfileGuaranteeTest, ANewProfileIsMadeWithItsStartingCoinsAndEveryChangeIsInTheLedger) {
@@ -71,11 +72,11 @@ TEST_F(ProfileGuaranteeTest, ANewProfileIsMadeWithItsStartingCoinsAndEveryChange
     EXPECT_EQ(p.platinum(), 10 + 5 - 2);
     EXPECT_EQ(ledgerSum(p, "gold"), p.gold());
     EXPECT_EQ(ledgerSum(p, "platinum"), p.platinum());
-    EXPECT_EQ(p.queryText("SELECT group_concat(reason || ':' || COALESCE(source, '-'), ' ') FROM ledger"),
+    EXPECT_EQ(rawSql(p).queryText("SELECT group_concat(reason || ':' || COALESCE(source, '-'), ' ') FROM ledger"),
               "grant:starting-balance addGoldCoins:- grant:g-1 conversion:c-1 venue:venue:3");
     // The ledger is only ever added to.
-    EXPECT_FALSE(p.exec("UPDATE ledger SET gold = 0"));
-    EXPECT_FALSE(p.exec("DELETE FROM ledger"));
+    EXPECT_FALSE(rawSql(p).exec("UPDATE ledger SET gold = 0"));
+    EXPECT_FALSE(rawSql(p).exec("DELETE FROM ledger"));
     p.open(file.string(), 600, 10);
     EXPECT_FALSE(p.created());
     EXPECT_EQ(p.auditError(), "");
@@ -114,8 +115,8 @@ TEST_F(ProfileGuaranteeTest, AProfileOfTheFirstSchemaGetsALedgerOpeningWithItsBa
     EXPECT_FALSE(p.created());  // an old profile gets no second start
     EXPECT_EQ(p.gold(), 1234);
     EXPECT_EQ(p.auditError(), "");
-    EXPECT_EQ(p.queryText("SELECT reason FROM ledger"), "balance before the ledger");
-    EXPECT_EQ(p.queryInt("PRAGMA user_version"), ProfileStore::schemaVersion());
+    EXPECT_EQ(rawSql(p).queryText("SELECT reason FROM ledger"), "balance before the ledger");
+    EXPECT_EQ(rawSql(p).queryInt("PRAGMA user_version"), ProfileStore::schemaVersion());
 }
 
 TEST_F(ProfileGuaranteeTest, FilesThatAreNotSoundProfilesAreReportedAndNeverWritten) {
@@ -135,7 +136,7 @@ TEST_F(ProfileGuaranteeTest, FilesThatAreNotSoundProfilesAreReportedAndNeverWrit
         {"no wallet", [&] {
              ProfileStore p;
              p.open(file.string());
-             p.exec("DELETE FROM wallet");
+             rawSql(p).exec("DELETE FROM wallet");
          },
          Problem::Damaged, "is damaged (it has no wallet)"},
         {"a newer schema", [&] { sql("CREATE TABLE future(x); PRAGMA user_version=99;"); }, Problem::Newer,
@@ -158,12 +159,12 @@ TEST_F(ProfileGuaranteeTest, ACreditWithNoWalletToTakeItIsNeverReportedAsWritten
     Harness h(480, 320, fileConfig());
     h.host.profile().retryInterval = std::chrono::milliseconds(0);
     h.host.addGoldCoins(5);
-    ASSERT_TRUE(h.host.profile().exec("DELETE FROM wallet"));
+    ASSERT_TRUE(rawSql(h.host.profile()).exec("DELETE FROM wallet"));
     EXPECT_NE(h.host.profile().addCoins(10, 0, "addGoldCoins"), Write::Done);
     h.host.addGoldCoins(20);
     EXPECT_TRUE(consoleHas(h, "addGoldCoins: the profile could not be written (it is damaged (it has no wallet)); kept"));
     EXPECT_NE(h.host.profileNotice(), "");
-    EXPECT_EQ(h.host.profile().queryInt("SELECT count(*) FROM ledger"), 1);  // the 5 only
+    EXPECT_EQ(rawSql(h.host.profile()).queryInt("SELECT count(*) FROM ledger"), 1);  // the 5 only
 }
 
 TEST_F(ScreenTest, TheHostConvertsOnlyAtItsOwnRate) {
@@ -222,7 +223,7 @@ TEST_F(ProfileGuaranteeTest, WhileAnotherProcessHoldsTheLockCreditsArePendingAnd
     EXPECT_EQ(p.gold(), 230);
     EXPECT_EQ(p.platinum(), 3);
     EXPECT_EQ(p.auditError(), "");
-    EXPECT_EQ(p.queryInt("SELECT count(*) FROM grants WHERE txn_id = 'grant-1'"), 1);
+    EXPECT_EQ(rawSql(p).queryInt("SELECT count(*) FROM grants WHERE txn_id = 'grant-1'"), 1);
     EXPECT_EQ(p.setting("sound"), "0");
     EXPECT_TRUE(p.tutorialSeen("main_01"));
     EXPECT_EQ(p.setting("other"), "x");
@@ -304,7 +305,7 @@ TEST_F(ProfileGuaranteeTest, TwoProcessesOnOneProfileBothPlayOnItAndKeepEveryCre
         ASSERT_TRUE(p.open(file.string())) << p.error();
         EXPECT_EQ(p.gold(), expectedGold) << "round " << round;
         EXPECT_EQ(p.auditError(), "") << "round " << round;
-        EXPECT_EQ(p.queryInt("SELECT count(*) FROM grants WHERE txn_id = 'starting-balance'"), 1) << "round " << round;
+        EXPECT_EQ(rawSql(p).queryInt("SELECT count(*) FROM grants WHERE txn_id = 'starting-balance'"), 1) << "round " << round;
     }
 }
 

@@ -11,6 +11,7 @@
 #include "host/reference/profile_store.h"
 #include "tests/fixture.h"
 #include "tests/host/profile_process.h"
+#include "tests/profile_sql.h"
 
 namespace kap::test {
 namespace {
@@ -118,7 +119,7 @@ TEST_F(HostileProfileTest, TheProfileIsOpenedWithSQLitesDefensiveSettings) {
     ASSERT_TRUE(p.open(file.string()));
     auto setting = [&](int op) {
         int on = -1;
-        sqlite3_db_config(p.handle(), op, -1, &on);
+        sqlite3_db_config(rawSql(p).handle(), op, -1, &on);
         return on;
     };
     EXPECT_EQ(setting(SQLITE_DBCONFIG_DEFENSIVE), 1);
@@ -127,9 +128,9 @@ TEST_F(HostileProfileTest, TheProfileIsOpenedWithSQLitesDefensiveSettings) {
     EXPECT_EQ(setting(SQLITE_DBCONFIG_WRITABLE_SCHEMA), 0);
     EXPECT_EQ(setting(SQLITE_DBCONFIG_DQS_DML), 0);
     // What defensive mode is for: the schema cannot be written around, even by the host's own SQL.
-    p.exec("PRAGMA writable_schema=ON");
-    EXPECT_FALSE(p.exec("UPDATE sqlite_master SET sql = sql WHERE name = 'ledger_no_delete'"));
-    EXPECT_FALSE(p.exec("SELECT load_extension('libm.so.6')"));
+    rawSql(p).exec("PRAGMA writable_schema=ON");
+    EXPECT_FALSE(rawSql(p).exec("UPDATE sqlite_master SET sql = sql WHERE name = 'ledger_no_delete'"));
+    EXPECT_FALSE(rawSql(p).exec("SELECT load_extension('libm.so.6')"));
 }
 
 TEST_F(HostileProfileTest, TheBalanceAuditDoesNotWarnWhileASecondProgramCredits) {
@@ -170,7 +171,7 @@ TEST_F(HostileProfileTest, ARoundCounterThatIsNoSoundNumberIsReportedAndNoRoundT
             const std::string key = h.host.roundKey();
             EXPECT_NE(key, "round:1") << counter;
             EXPECT_EQ(key.rfind("round:-", 0), std::string::npos) << counter << ": " << key;
-            EXPECT_EQ(h.host.profile().queryInt("SELECT count(*) FROM grants WHERE txn_id LIKE ? || ':%'", {key}), 0) << counter;
+            EXPECT_EQ(rawSql(h.host.profile()).queryInt("SELECT count(*) FROM grants WHERE txn_id LIKE ? || ':%'", {key}), 0) << counter;
             EXPECT_TRUE(h.runtime.console.contains("Profile: the round counter '" + counter +
                                                    "' is damaged; it is left as it is and the round is keyed to this run"))
                 << counter;
@@ -234,23 +235,23 @@ TEST_F(HostileProfileTest, APowerUpCountAtTheTopOfTheIntegersIsReportedAndNeverA
     ASSERT_NE(magnet, nullptr);
     const std::string id = std::to_string(magnet->id);
     for (const std::string& damaged : {top, std::string("1e300"), std::string("'many'"), std::string("-1")}) {
-        ASSERT_TRUE(h.host.profile().exec("PRAGMA ignore_check_constraints=ON"));
-        ASSERT_TRUE(h.host.profile().exec("INSERT INTO powerups(item_id, owned, active) VALUES(?, " + damaged +
+        ASSERT_TRUE(rawSql(h.host.profile()).exec("PRAGMA ignore_check_constraints=ON"));
+        ASSERT_TRUE(rawSql(h.host.profile()).exec("INSERT INTO powerups(item_id, owned, active) VALUES(?, " + damaged +
                                               ", 1) ON CONFLICT(item_id) DO UPDATE SET owned = excluded.owned, active = 1",
                                           {id}));
-        ASSERT_TRUE(h.host.profile().exec("PRAGMA ignore_check_constraints=OFF"));
-        const auto before = h.host.profile().queryText("SELECT quote(owned) FROM powerups WHERE item_id = ?", {id});
+        ASSERT_TRUE(rawSql(h.host.profile()).exec("PRAGMA ignore_check_constraints=OFF"));
+        const auto before = rawSql(h.host.profile()).queryText("SELECT quote(owned) FROM powerups WHERE item_id = ?", {id});
         EXPECT_EQ(powerups.creditCollected("round:test-" + damaged + ":powerups", {"magnet"}), 0) << damaged;
         EXPECT_FALSE(powerups.add(magnet->id, 1)) << damaged;
         EXPECT_EQ(powerups.owned(magnet->id), 0) << damaged << ": a damaged count is not used";
         ASSERT_TRUE(powerups.startRound(false));
         EXPECT_EQ(powerups.roundActive().count(magnet->id), 0u) << damaged;
-        EXPECT_EQ(h.host.profile().queryText("SELECT quote(owned) FROM powerups WHERE item_id = ?", {id}), before) << damaged;
+        EXPECT_EQ(rawSql(h.host.profile()).queryText("SELECT quote(owned) FROM powerups WHERE item_id = ?", {id}), before) << damaged;
     }
     EXPECT_TRUE(h.runtime.console.contains("Profile: the count of power-up " + id +
                                            " is damaged; it is left as it is and not used"));
     // A sound count is added to as before.
-    ASSERT_TRUE(h.host.profile().exec("UPDATE powerups SET owned = 2 WHERE item_id = ?", {id}));
+    ASSERT_TRUE(rawSql(h.host.profile()).exec("UPDATE powerups SET owned = 2 WHERE item_id = ?", {id}));
     EXPECT_EQ(powerups.creditCollected("round:sound:powerups", {"magnet"}), 1);
     EXPECT_EQ(powerups.owned(magnet->id), 3);
 }

@@ -8,6 +8,7 @@
 
 #include "host/reference/profile_store.h"
 #include "tests/fixture.h"
+#include "tests/profile_sql.h"
 
 namespace kap::test {
 namespace {
@@ -39,7 +40,7 @@ TEST_F(ProfileFileTest, PersistsAcrossOpens) {
     EXPECT_EQ(p.gold(), 500);
     EXPECT_EQ(p.platinum(), 20);
     EXPECT_EQ(p.setting("sound"), "0");
-    EXPECT_EQ(p.queryText("PRAGMA journal_mode"), "wal");
+    EXPECT_EQ(rawSql(p).queryText("PRAGMA journal_mode"), "wal");
 }
 
 TEST_F(ProfileFileTest, DamagedOrNewerFilesAreReportedAndNotTouched) {

@@ -8,6 +8,7 @@
 
 #include "host/reference/store_data.h"
 #include "tests/fixture.h"
+#include "tests/profile_sql.h"
 
 namespace kap::test {
 namespace {
@@ -75,7 +76,7 @@ protected:
     void give(int64_t gold, int64_t platinum) { ASSERT_TRUE(h.host.profile().changeCoins(gold, platinum)); }
     Wallet wallet() { return {h.host.profile().gold(), h.host.profile().platinum()}; }
     int64_t ledgerRows(const std::string& source) {
-        return h.host.profile().queryInt("SELECT count(*) FROM ledger WHERE source = ?", {source}).value_or(-1);
+        return rawSql(h.host.profile()).queryInt("SELECT count(*) FROM ledger WHERE source = ?", {source}).value_or(-1);
     }
     std::vector<std::pair<int, int>> worn() { return h.host.profile().equippedItems(); }
 };
@@ -195,7 +196,7 @@ TEST_F(StoreHostTest, AShortfallOrARefusedItemChangesNothing) {
         EXPECT_FALSE(h.host.getPlayerItemIsOwned(std::max(c.category, 0), std::max(c.id, 0))) << c.why;
     }
     EXPECT_TRUE(messages.seen.empty());
-    EXPECT_EQ(h.host.profile().queryInt("SELECT count(*) FROM items"), 0);
+    EXPECT_EQ(rawSql(h.host.profile()).queryInt("SELECT count(*) FROM items"), 0);
 }
 
 TEST_F(StoreHostTest, APurchaseUnlocksTheLockedItemsUpToIt) {

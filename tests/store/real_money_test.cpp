@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "tests/fixture.h"
+#include "tests/profile_sql.h"
 
 namespace kap::test {
 namespace {
@@ -15,7 +16,7 @@ namespace fs = std::filesystem;
 
 int64_t platinum(Harness& h) { return h.host.profile().platinum(); }
 int64_t ledgerRows(Harness& h, const std::string& txn) {
-    return h.host.profile().queryInt("SELECT count(*) FROM ledger WHERE source = ?", {"payment:" + txn}).value_or(-1);
+    return rawSql(h.host.profile()).queryInt("SELECT count(*) FROM ledger WHERE source = ?", {"payment:" + txn}).value_or(-1);
 }
 
 TEST(RealMoney, AFinishedPurchaseIsCreditedOnceWhateverIsOpen) {

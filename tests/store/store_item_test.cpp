@@ -5,6 +5,7 @@
 
 #include "scripts/store/StoreItem.h"
 #include "tests/fixture.h"
+#include "tests/profile_sql.h"
 
 namespace kap::test {
 namespace {
@@ -252,7 +253,7 @@ TEST_P(StoreItemTest, AnItemWithoutALimitStaysForSaleAfterEachPurchase) {
         EXPECT_FALSE(h.host.getPlayerItemIsEquipped(0, 1));
     }
     EXPECT_EQ(h.host.profile().gold(), 50);
-    EXPECT_EQ(h.host.profile().queryInt("SELECT count(*) FROM ledger WHERE source = 'item:0:1'"), 2);
+    EXPECT_EQ(rawSql(h.host.profile()).queryInt("SELECT count(*) FROM ledger WHERE source = 'item:0:1'"), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, StoreItemTest, ::testing::Values(1, 2), [](const auto& info) { return "scale" + std::to_string(info.param); });

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/fixture.h"
+#include "tests/profile_sql.h"
 
 namespace kap::test {
 namespace {
@@ -81,8 +82,8 @@ TEST_F(VenuePopupTest, EachVenueStateOffersItsButtons) {
         {3, false, true, "", "", 2},
     };
     for (auto& c : cases) {
-        h.host.profile().exec("DELETE FROM venues");
-        h.host.profile().exec("INSERT INTO venues VALUES(?, ?, ?, 0)",
+        rawSql(h.host.profile()).exec("DELETE FROM venues");
+        rawSql(h.host.profile()).exec("INSERT INTO venues VALUES(?, ?, ?, 0)",
                               {std::to_string(c.venue), c.purchased ? "1" : "0", c.challenge ? "1" : "0"});
         open(c.venue);
         const std::string what = "venue " + std::to_string(c.venue) + (c.purchased ? " bought" : "") +
@@ -172,7 +173,7 @@ TEST_F(VenuePopupTest, CoinsBoughtMeanwhileShowInTheRowAndASecondTapBuys) {
 }
 
 TEST_F(VenuePopupTest, PlayAndChallengeCloseThenAskTheHost) {
-    h.host.profile().exec("INSERT INTO venues VALUES(3, 1, 1, 0)");
+    rawSql(h.host.profile()).exec("INSERT INTO venues VALUES(3, 1, 1, 0)");
     struct Case {
         int index;
         const char* next;

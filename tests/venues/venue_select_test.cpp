@@ -6,6 +6,7 @@
 #include <map>
 
 #include "tests/fixture.h"
+#include "tests/profile_sql.h"
 
 namespace kap::test {
 namespace {
@@ -145,7 +146,7 @@ TEST_F(VenueSelectTest, MarkerFrameFollowsTheVenueState) {
                               return d;
                           }()});
         auto& p = mh.profile();
-        ASSERT_TRUE(p.exec("INSERT INTO venues VALUES(1, ?, ?, ?)",
+        ASSERT_TRUE(rawSql(p).exec("INSERT INTO venues VALUES(1, ?, ?, ?)",
                            {c.purchased ? "1" : "0", c.challengeUnlocked ? "1" : "0", c.challengeComplete ? "1" : "0"}));
         mh.done[1] = c.missions;
         mh.loadMenu("venue_select");
