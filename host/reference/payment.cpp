@@ -13,70 +13,11 @@
 #include <fstream>
 
 #include "host/reference/data_table.h"
+#include "host/reference/host_page.h"
 
 #include "host/reference/reference_host.h"
 
 namespace kap {
-
-namespace {
-constexpr const char* kMenuSheet = "xml_resources/sprite_menu.xml";
-constexpr const char* kFont = "vorlan_font_description";
-// In front of every screen's popup (the frontmost popups start at priority 10).
-constexpr int kPagePriority = 3;
-}  // namespace
-
-// ---- Pages of the host's own ---------------------------------------------------------------------
-
-ObjectId PaymentBridge::openPage(const char* tag, const char* box, const std::string& text) {
-    auto& scene = core_.rt.scene;
-    const float s = float(env_.scale()), W = float(core_.rt.width()), H = float(core_.rt.height());
-    ObjectId page = scene.create(tag);
-    scene.setPosition(page, {W / 2, H / 2});
-    GraphicStyle cover;
-    cover.layer = Layer::POPUP;
-    cover.priority = kPagePriority;
-    cover.alpha = 200;
-    GraphicId fade = scene.addImage(page, "gfx/menu/bg/background", cover);
-    const Vec2 size = scene.naturalSize(fade);
-    if (size.x > 0 && size.y > 0) scene.setGraphicScale(fade, {W / size.x, H / size.y});
-    scene.addZone(page, W, H, kPagePriority);  // nothing beneath is touched while the page is up
-    GraphicStyle boxStyle;
-    boxStyle.layer = Layer::POPUP;
-    boxStyle.priority = kPagePriority - 1;
-    boxStyle.scale = {s, s};
-    scene.addFrame(page, kMenuSheet, box, boxStyle);
-    TextStyle ts;
-    ts.font = kFont;
-    ts.scale = 0.5f * s;
-    ts.wrapWidth = 320 * s;
-    GraphicStyle textStyle;
-    textStyle.layer = Layer::POPUP;
-    textStyle.priority = kPagePriority - 2;
-    textStyle.offset = {0, -30 * s};
-    scene.addText(page, text, ts, textStyle);
-    return page;
-}
-
-ObjectId PaymentBridge::addPageButton(ObjectId page, const char* frame, const std::string& label, Vec2 at, const char* tag) {
-    auto& scene = core_.rt.scene;
-    const float s = float(env_.scale());
-    ObjectId b = scene.create(tag, page);
-    scene.setPosition(b, at);
-    GraphicStyle st;
-    st.layer = Layer::POPUP;
-    st.priority = kPagePriority - 2;
-    st.scale = {s, s};
-    GraphicId g = scene.addFrame(b, kMenuSheet, frame, st);
-    TextStyle ts;
-    ts.font = kFont;
-    ts.scale = 0.5f * s;
-    st.priority -= 1;
-    st.scale = {1, 1};
-    scene.addText(b, label, ts, st);
-    const Vec2 size = scene.naturalSize(g);
-    scene.addZone(b, size.x * s, size.y * s, kPagePriority - 2);
-    return b;
-}
 
 namespace {
 /// Waits for a release on one of two objects; 0 for the first, 1 for the second, -1 when both went.
@@ -129,20 +70,20 @@ void PaymentBridge::openSheet(const ProfileStore::Payment& payment, const std::s
 Task PaymentBridge::sheetTask(PaymentBridge* self, ProfileStore::Payment payment, std::string price) {
     const float s = float(self->env_.scale());
     const std::string question = fillPlaceholders(self->env_.text("PAYMENT_SHEET"), formatNumber(double(payment.platinum)), price);
-    self->sheet_ = self->openPage("PaymentSheet", "box_medium", question);
-    const ObjectId sheet = self->sheet_;
-    ObjectId pay = self->addPageButton(sheet, "btn_green", self->env_.text("PAYMENT_CONFIRM"), {-60 * s, 40 * s}, "paymentConfirm");
-    ObjectId cancel = self->addPageButton(sheet, "btn_red", self->env_.text("PAYMENT_CANCEL"), {60 * s, 40 * s}, "paymentCancel");
+    HostPage page(self->core_.rt, s);
+    self->sheet_ = page.open("PaymentSheet", art::sprite_menu::box_medium, question);
+    const ObjectId pay = page.addButton(art::sprite_menu::btn_green, self->env_.text("PAYMENT_CONFIRM"), {-60 * s, 40 * s}, "paymentConfirm");
+    const ObjectId cancel = page.addButton(art::sprite_menu::btn_red, self->env_.text("PAYMENT_CANCEL"), {60 * s, 40 * s}, "paymentCancel");
     Outcome outcome = std::exchange(self->next_, Outcome::Ask);
     if (outcome == Outcome::Ask) {
         int which = -1;
         co_await waitForRelease(pay, cancel, &which);
         outcome = which == 0 ? Outcome::Confirm : Outcome::Cancel;
     }
-    co_await settle(self, std::move(payment), outcome);
+    co_await settle(self, std::move(payment), outcome, page, {pay, cancel});
 }
 
-Task PaymentBridge::settle(PaymentBridge* self, ProfileStore::Payment payment, Outcome outcome) {
+Task PaymentBridge::settle(PaymentBridge* self, ProfileStore::Payment payment, Outcome outcome, HostPage page, std::array<ObjectId, 2> buttons) {
     auto& scene = self->core_.rt.scene;
     const ObjectId sheet = self->sheet_;
     if (outcome == Outcome::Cancel) {
@@ -151,10 +92,8 @@ Task PaymentBridge::settle(PaymentBridge* self, ProfileStore::Payment payment, O
         co_return;
     }
     // The payment takes a short while, as a real one does; the sheet says so meanwhile.
-    scene.destroy(scene.find("paymentConfirm"));
-    scene.destroy(scene.find("paymentCancel"));
-    for (GraphicId g : scene.graphics(sheet))
-        if (const Graphic* gr = scene.graphic(g); gr && gr->text) scene.setText(g, self->env_.text("PAYMENT_PROCESSING"));
+    for (ObjectId b : buttons) scene.destroy(b);
+    page.setText(self->env_.text("PAYMENT_PROCESSING"));
     co_await sleepFor(self->delay_, sheet);
     scene.destroy(sheet);
     if (outcome == Outcome::Fail) {
@@ -323,8 +262,9 @@ void PaymentBridge::showOfferWall() {
     auto& scene = core_.rt.scene;
     if (scene.alive(offerWall_)) return;
     const float s = float(env_.scale());
-    offerWall_ = openPage("OfferWall", "box_large", env_.text("OFFER_WALL"));
-    ObjectId back = addPageButton(offerWall_, "btn_red", env_.text("OFFER_WALL_BACK"), {0, 80 * s}, "offerWallBack");
+    HostPage page(core_.rt, s);
+    offerWall_ = page.open("OfferWall", art::sprite_menu::box_large, env_.text("OFFER_WALL"));
+    const ObjectId back = page.addButton(art::sprite_menu::btn_red, env_.text("OFFER_WALL_BACK"), {0, 80 * s}, "offerWallBack");
     core_.rt.sched.spawn(offerWallTask(this, back));
 }
 

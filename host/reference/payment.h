@@ -16,6 +16,7 @@
 // on the platform side. The simulated platform keeps its list in a file of its own beside the profile.
 #include <functional>
 #include <optional>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@
 #include "host/reference/host_core.h"
 
 namespace kap {
+
+class HostPage;
+
 
 class PaymentBridge {
 public:
@@ -69,7 +73,8 @@ public:
 
 private:
     static Task sheetTask(PaymentBridge* self, ProfileStore::Payment payment, std::string price);
-    static Task settle(PaymentBridge* self, ProfileStore::Payment payment, Outcome outcome);
+    /// After the sheet's answer: `buttons` are its confirm and cancel, taken away while the payment runs.
+    static Task settle(PaymentBridge* self, ProfileStore::Payment payment, Outcome outcome, HostPage page, std::array<ObjectId, 2> buttons);
     void openSheet(const ProfileStore::Payment& payment, const std::string& price);
     void deliver(const ProfileStore::Payment& payment);
     /// The app's side of a reported payment: kept in the profile, delivered, finished when it is on disk.
@@ -80,9 +85,6 @@ private:
     std::string newTransactionId();
 
     static Task offerWallTask(PaymentBridge* self, ObjectId back);
-    /// A page of the host's own in front of every screen: a dark cover that takes every touch, a box, a text.
-    ObjectId openPage(const char* tag, const char* box, const std::string& text);
-    ObjectId addPageButton(ObjectId page, const char* frame, const std::string& label, Vec2 at, const char* tag);
 
     HostCore& core_;
     Env env_;

@@ -250,3 +250,30 @@ INSTANTIATE_TEST_SUITE_P(MenuScale, NamedWaysOut, ::testing::Values(1, 2));
 
 }  // namespace
 }  // namespace kap::test
+
+namespace kap::test {
+namespace {
+
+TEST_F(ScreenTest, APopupOpenedWhileAScreenLeavesStaysBehindItsZoneAndThenInFrontOfTheRest) {
+    auto screen = std::make_shared<TwoWayScreen>();
+    h.runtime.sched.spawn(screen->show());
+    ObjectId front = scene().create("FrontZone");
+    scene().setPosition(front, {240, 160});
+    scene().addZone(front, 40, 40, 10);  // in front of the popup's own zones as the popup declares them
+    h.runFrames(2);
+    h.tapAt(100, 100);  // a way out: the screen's leaving zone is up for its half-second closing
+    ASSERT_TRUE(screen->leaving());
+    ASSERT_TRUE(h.start("StoreItemInfo", Args(h.runtime.modules.spec("StoreItemInfo")->sample)));
+    h.runFrames(1);
+    const Zone* taker = scene().zone(scene().zoneAt(240, 160));
+    ASSERT_TRUE(taker);
+    EXPECT_EQ(scene().tag(taker->owner), "LeavingBlocker") << "nothing reacts while a screen leaves";
+    h.runSeconds(2);
+    taker = scene().zone(scene().zoneAt(240, 160));
+    ASSERT_TRUE(taker);
+    EXPECT_NE(scene().tag(taker->owner), "FrontZone") << "the popup's zones went behind the zone they were to cover";
+    EXPECT_NE(scene().tag(taker->owner), "LeavingBlocker");
+}
+
+}  // namespace
+}  // namespace kap::test
