@@ -7,6 +7,7 @@
 
 #include "host/reference/play/modes/venue_round.h"
 #include "tests/fixture.h"
+#include "tests/profile_sql.h"
 
 namespace kap::test {
 namespace {
@@ -146,7 +147,7 @@ TEST(PlaySessions, WhatASessionEarnedIsBankedOnceWhateverTheMode) {
         const double earned = h.host.getGoldCoinsEarned();
         ASSERT_GT(earned, 0);
         EXPECT_EQ(h.host.getGoldCoins(), before + earned);
-        EXPECT_EQ(h.host.profile().queryInt("SELECT count(*) FROM grants WHERE txn_id = ?", {std::string(c.kind) + ":1:gold"}), 1);
+        EXPECT_EQ(rawSql(h.host.profile()).queryInt("SELECT count(*) FROM grants WHERE txn_id = ?", {std::string(c.kind) + ":1:gold"}), 1);
         // The results shown again, the same coins added again while they are up, and leaving: nothing more.
         ASSERT_TRUE(h.start("ResultsMenu"));
         h.runFrames(2);
