@@ -58,25 +58,26 @@ static void tourRound(const SessionConfig& config, const std::function<void(cons
     Session s(c);
     s.host.setCurrentVenue(0);
     s.host.startKapwinDada();
-    PlayService& play = s.host.play();
+    PlaySession& play = s.host.session();
+    Field& field = play.field();
     auto& scene = s.runtime.scene;
     std::set<std::string> taken;
     auto once = [&](const std::string& name, bool now) {
         if (now && taken.insert(name).second) shoot(name, s);
     };
-    for (int i = 0; i < 60 * 600 && !(play.phase() == PlayService::Phase::Over && taken.count("Round_results")); ++i) {
-        once("Round_pitch", play.phase() == PlayService::Phase::Pitch && play.phaseTime() >= play.pitchArrival() / 2);
-        once("Round_flight", play.phase() == PlayService::Phase::Flight && play.flightTime() >= 0.8);
-        once("Round_tally", play.phase() == PlayService::Phase::Tally && scene.find("HomerunRoot") && play.pitch() == 1 &&
+    for (int i = 0; i < 60 * 600 && !(field.phase() == Field::Phase::Over && taken.count("Round_results")); ++i) {
+        once("Round_pitch", field.phase() == Field::Phase::Pitch && field.phaseTime() >= field.pitchArrival() / 2);
+        once("Round_flight", field.phase() == Field::Phase::Flight && field.flightTime() >= 0.8);
+        once("Round_tally", field.phase() == Field::Phase::Tally && scene.find("HomerunRoot") && field.pitch() == 1 &&
                                 (i % 60) == 0);
-        if (play.phase() == PlayService::Phase::Pitch && play.phaseTime() + kDt / 2 >= play.pitchArrival()) play.swing();
+        if (field.phase() == Field::Phase::Pitch && field.phaseTime() + kDt / 2 >= field.pitchArrival()) play.tap();
         if (ObjectId ok = scene.find("buttonOK"); ok && scene.find("PopupStatInfo")) {
             once("Round_on_fire_tip", true);
             const Vec2 at = scene.worldPosition(ok);
             for (auto kind : {TouchInput::Kind::Press, TouchInput::Kind::Release}) s.runtime.pushTouch({kind, at.x, at.y});
         }
         s.step();
-        if (play.phase() == PlayService::Phase::Over && scene.find("GameOverMenu")) {
+        if (field.phase() == Field::Phase::Over && scene.find("GameOverMenu")) {
             s.steps(240);  // the count comes in
             once("Round_results", true);
         }

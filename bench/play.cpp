@@ -30,11 +30,14 @@ struct PlayBench {
         c.assetRoots = {KAP_BENCH_ASSETS};
         return c;
     }
-    PlayService& play() { return host.play(); }
+    PlaySession& session() { return host.session(); }
+    Field& field() { return host.session().field(); }
+    VenueRound& venueRound() { return *host.session().modeAs<VenueRound>(); }
+    void startRound(const VenueRound::Setup& setup) { host.session().play(std::make_unique<VenueRound>(setup)); }
     /// Runs frames until the pitch is in the air and swings as the ball reaches the plate.
     void swingOnTime() {
-        for (int i = 0; i < 600 && play().phase() != PlayService::Phase::Flight; ++i) {
-            if (play().phase() == PlayService::Phase::Pitch && play().phaseTime() + kDt / 2 >= play().pitchArrival()) play().swing();
+        for (int i = 0; i < 600 && field().phase() != Field::Phase::Flight; ++i) {
+            if (field().phase() == Field::Phase::Pitch && field().phaseTime() + kDt / 2 >= field().pitchArrival()) session().tap();
             runtime.frame(kDt);
         }
     }
@@ -99,16 +102,16 @@ void P1_magnetPursuit(benchmark::State& state) {
     constexpr int kMeasured = 60;
     for (auto _ : state) {
         PlayBench b;
-        PlayService::Setup setup;
+        VenueRound::Setup setup;
         setup.powerUps = {"magnet"};
-        b.play().start(setup);
+        b.startRound(setup);
         b.swingOnTime();
         // Coins far up and ahead of the ball: every pursuit lasts longer than the frames measured.
         Pursuits log;
         for (int i = 0; i < n; ++i) {
-            ObjectId coin = b.play().addPickup(PlayService::PickupKind::Coin, 600 + i % 40, 600 + i / 40);
+            ObjectId coin = b.field().addPickup(PickupKind::Coin, 600 + i % 40, 600 + i / 40);
             removeBody(coin);
-            b.runtime.sched.spawn(pursue(&log, coin, b.play().ball()));
+            b.runtime.sched.spawn(pursue(&log, coin, b.field().ball()));
         }
         const auto start = Clock::now();
         for (int f = 0; f < kMeasured; ++f) b.runtime.frame(PlayBench::kDt);
@@ -121,21 +124,21 @@ void P1_magnetPursuit(benchmark::State& state) {
 void P2_wholeRound(benchmark::State& state) {
     for (auto _ : state) {
         PlayBench b;
-        PlayService::Setup setup;
+        VenueRound::Setup setup;
         setup.seed = 11;
         setup.targetFeet = 250;
-        b.play().start(setup);
+        b.startRound(setup);
         int frames = 0;
         const auto start = Clock::now();
-        while (b.play().phase() != PlayService::Phase::Over && frames < 60 * 600) {
-            if (b.play().phase() == PlayService::Phase::Pitch && b.play().phaseTime() + PlayBench::kDt / 2 >= b.play().pitchArrival())
-                b.play().swing();
+        while (b.field().phase() != Field::Phase::Over && frames < 60 * 600) {
+            if (b.field().phase() == Field::Phase::Pitch && b.field().phaseTime() + PlayBench::kDt / 2 >= b.field().pitchArrival())
+                b.session().tap();
             b.runtime.frame(PlayBench::kDt);
             ++frames;
         }
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         state.SetIterationTime(seconds);
-        p2().push_back({b.play().simulatedSeconds() / seconds, frames * PlayBench::kDt / seconds, b.play().score(), b.play().pitch()});
+        p2().push_back({b.field().simulatedSeconds() / seconds, frames * PlayBench::kDt / seconds, b.venueRound().score(), b.field().pitch()});
     }
 }
 

@@ -3,9 +3,6 @@
 // tutorial services; these operations forward to them and open the screens.
 #include <fmt/format.h>
 
-#include <charconv>
-#include <random>
-
 #include "host/reference/reference_host.h"
 #include "runtime/runtime.h"
 
@@ -94,84 +91,25 @@ void ReferenceHost::disablePowerupTutorial() {
 
 void ReferenceHost::startKapwinDada() {
     log("startKapwinDada");
-    powerups_.startRound(player_.fatigue() > 0);
     // Play takes the screen: the menus that led here (the venue map, and its popup when it went straight
     // to play) end, and what they showed goes with them.
     for (const char* routine : {"VenuePopup", "VenueSelect"}) rt_.sched.send(kGameReceiver, MsgKillCoroutine{routine});
     rt_.scene.clear();
     currentMenu_.clear();
-    startRound();
+    session_.begin(venueRound());
 }
 
-// Each round's key is new across runs and instances, so that its banking is keyed apart from every other
-// round's: the counter is read and moved on in one transaction. When the profile cannot count (another
-// program holds it, or the counter is damaged) the round is keyed to this run instead, never to a number
-// another round may have had.
-std::string ReferenceHost::takeRoundKey() {
-    constexpr int64_t kMaxRounds = 1'000'000'000'000'000;  // beyond any player's, far from overflow
-    const ProfileStore::Counted taken = profile_.takeNumber("rounds_started", kMaxRounds);
-    const std::optional<std::string>& damaged = taken.damaged;
-    if (taken.number) return "round:" + std::to_string(*taken.number);
-    if (damaged)
-        rt_.console.print("Profile: the round counter '" + damaged->substr(0, 40) + "' is damaged; it is left as it is and the round is keyed to this run");
-    else
-        rt_.console.print("startKapwinDada: the profile could not count the round; it is keyed to this run");
-    if (runId_ == 0) runId_ = (uint64_t(std::random_device{}()) << 32 | std::random_device{}()) | 1;
-    return fmt::format("round:run{:016x}.{}", runId_, ++uncountedRounds_);
-}
-
-// Takes none of the power-ups: the caller has (a start, or a restart).
-void ReferenceHost::startRound() {
-    settleRound();
-    goldReward_ = platinumReward_ = goldEarned_ = platinumEarned_ = 0;
-    roundKey_ = takeRoundKey();
-    play_.onRoundOver = [this] { roundOver(); };
-    missions_.prepareRound(venues_.current());
-    PlayService::Setup setup = roundSetup(venues_, player_, play_.nextSeed());
-    // The round knows a power-up by its kind: its picture's name without "powerup_" ("magnet").
-    for (int id : powerups_.roundActive()) {
-        const PowerupData* p = powerups_.find(id);
-        if (p && p->frame.rfind("powerup_", 0) == 0) setup.powerUps.push_back(p->frame.substr(8));
-    }
-    rt_.console.print(fmt::format("startKapwinDada: a round at venue {} with {} power-ups", venues_.current(), setup.powerUps.size()));
-    play_.start(setup);
-    // The hot tub soaks the fatigue away: the round plays rested, and so does the player after it.
-    if (play_.hasPowerUp(PlayService::kHotTub) && setup.fatigue > 0) profileWrite("hot tub", player_.rest());
-    missionProgress_.roundStarted(venues_.current(), int(powerups_.roundActive().size()));
-    addPauseButton();
-}
-
-// The round's pause button, top right, in front of the field's swing zone and behind every menu; it goes
-// when play's screens are taken down.
-void ReferenceHost::addPauseButton() {
-    auto& scene = rt_.scene;
-    scene.destroy(scene.find("PlayPauseButton"));
-    const float s = float(menuScale());
-    const ObjectId button = scene.create("PlayPauseButton");
-    scene.setPosition(button, {float(rt_.width()) - 24 * s, 24 * s});
-    GraphicStyle st;
-    st.layer = Layer::HUD;
-    st.priority = 150;
-    st.scale = {s, s};
-    scene.addFrame(button, "xml_resources/sprite_menu.xml", "btn_pause", st);
-    scene.addZone(button, 36 * s, 36 * s, 150);
-    struct Tap {
-        static Task run(ReferenceHost* host, ObjectId o) {
-            co_await wait(on<MsgTouch>(o, [host](const MsgTouch& t) {
-                if (t.event == TouchEvent::Up) host->showPauseMenu();
-            }));
-        }
+// A round at the current venue for the player as they are now, with the power-ups the session took for it.
+PlaySession::ModeMaker ReferenceHost::venueRound() {
+    return [this](uint64_t seed, const std::vector<std::string>& powerUps) -> std::unique_ptr<PlayMode> {
+        VenueRound::Setup setup = roundSetup(venues_, player_, seed);
+        setup.powerUps = powerUps;
+        rt_.console.print(fmt::format("startKapwinDada: a round at venue {} with {} power-ups", setup.venueId, setup.powerUps.size()));
+        auto round = std::make_unique<VenueRound>(setup);
+        // The hot tub soaks the fatigue away: the round plays rested, and so does the player after it.
+        if (round->hasPowerUp(VenueRound::kHotTub) && setup.fatigue > 0) profileWrite("hot tub", player_.rest());
+        return round;
     };
-    rt_.sched.spawn(Tap::run(this, button));
-}
-
-void ReferenceHost::showPauseMenu() {
-    // Only a round in progress pauses: not one already paused, over, or between rounds.
-    if (!play_.running() || play_.paused() || play_.phase() == PlayService::Phase::Over) return;
-    pauseGame();
-    const std::string module = rt_.modules.openedBy("pause_menu");
-    if (module.empty()) rt_.console.print("No screen for pause_menu yet");
-    else rt_.modules.start(module);
 }
 
 }  // namespace kap

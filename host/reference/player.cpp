@@ -162,17 +162,17 @@ void PlayerService::showFatigue(float s, const std::string& label, const std::st
 // In play, a stat shows what the round's power-ups add to it.
 StatInfo ReferenceHost::getContactStatInfo(bool inPlay) {
     StatInfo info = player_.stat(PlayerService::Contact, inPlay);
-    if (inPlay && play_.running()) info.statBoost_ = play_.boosts().contact;
+    if (inPlay && session_.running()) info.statBoost_ = session_.mode().boosts().contact;
     return info;
 }
 StatInfo ReferenceHost::getVisionStatInfo(bool inPlay) {
     StatInfo info = player_.stat(PlayerService::Vision, inPlay);
-    if (inPlay && play_.running()) info.statBoost_ = play_.boosts().vision;
+    if (inPlay && session_.running()) info.statBoost_ = session_.mode().boosts().vision;
     return info;
 }
 StatInfo ReferenceHost::getPowerStatInfo(bool inPlay) {
     StatInfo info = player_.stat(PlayerService::Power, inPlay);
-    if (inPlay && play_.running()) info.statBoost_ = play_.boosts().power;
+    if (inPlay && session_.running()) info.statBoost_ = session_.mode().boosts().power;
     return info;
 }
 double ReferenceHost::playerTotalContact() { return player_.total(PlayerService::Contact); }

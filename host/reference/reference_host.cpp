@@ -75,16 +75,10 @@ ReferenceHost::ReferenceHost(Runtime& runtime, const HostConfig& config)
     if (config.profilePath != ":memory:") payments_.setPlatformFile(config.profilePath + ".payments");
     // Real-money purchases the last run could not credit (it ended in between): credited now, once.
     payments_.redeliver();
-    play_.onEvent = [this](const PlayEvent& e) { missionProgress_.onPlay(e); };
-    play_.onFireTip = [this] {
-        if (tutorials_.pageSeen("on_fire")) return false;
-        setTutorialComplete("on_fire");
-        return true;
-    };
 }
 
 ReferenceHost::~ReferenceHost() {
-    settleRound();
+    session_.settle();
     if (profile_.pendingWrites() == 0) return;
     // The last chance for what the profile could not take: wait longer for it than a frame could.
     profile_.setWriteWait(std::chrono::milliseconds(1000));
@@ -170,11 +164,7 @@ void ReferenceHost::loadMenu(const std::string& menu) {
 }
 void ReferenceHost::quitGame(const std::string& menu) {
     log("quitGame " + menu);
-    settleRound();
-    missionProgress_.stop();
-    paused_ = false;
-    play_.stop();
-    goldReward_ = platinumReward_ = goldEarned_ = platinumEarned_ = 0;
+    session_.leave();
     // Ending play takes down what it showed: the play itself and the pause or results menu over it.
     rt_.scene.clear();
     currentMenu_.clear();  // play's screens are gone: fall back to the main menu if need be
@@ -225,27 +215,34 @@ void ReferenceHost::killStoreRoutine() {
 
 void ReferenceHost::pauseGame() {
     log("pauseGame");
-    paused_ = true;
-    play_.pause();
+    session_.pause();
 }
 void ReferenceHost::resumeGame() {
     log("resumeGame");
-    paused_ = false;
-    play_.resume();
+    session_.resume();
 }
 void ReferenceHost::restartGame() {
     log("restartGame");
-    settleRound();
-    missionProgress_.stop();
-    paused_ = false;
-    powerups_.startRound(player_.fatigue() > 0);  // a restart is a round start: the switched-on power-ups are taken again
-    goldReward_ = platinumReward_ = goldEarned_ = platinumEarned_ = 0;
-    const bool playing = play_.running();
-    play_.stop();
-    rt_.scene.clear();  // the round starts afresh, without the menu that asked for it
-    if (playing) startRound();
+    session_.restart();
 }
 int ReferenceHost::getLevelId() { return venues_.current(); }
+
+// What the in-play screens read is the mode's.
+double ReferenceHost::getScore(bool player) { return player ? session_.mode().score() : 0; }
+double ReferenceHost::getRoundScore() { return session_.mode().swingScore(); }
+double ReferenceHost::getFinalDistance() { return session_.mode().finalDistance(); }
+double ReferenceHost::getDistanceFromTarget() { return session_.mode().distanceFromTarget(); }
+int ReferenceHost::numConsecutiveHomeRuns() { return session_.mode().consecutiveHomeRuns(); }
+std::vector<std::string> ReferenceHost::getBonuses() { return session_.mode().bonuses(); }
+void ReferenceHost::applyBonus(int index) {
+    log(fmt::format("applyBonus {}", index));
+    session_.mode().applyBonus(index);
+}
+void ReferenceHost::addDistanceToScore() {
+    log("addDistanceToScore");
+    session_.mode().addDistanceToScore();
+}
+std::vector<std::string> ReferenceHost::getLettersCollected() { return session_.mode().lettersCollected(); }
 
 // ---- Presentation ------------------------------------------------------------------------------
 
@@ -285,7 +282,7 @@ void ReferenceHost::addGoldCoins(double amount) {
     log("addGoldCoins " + formatNumber(amount));
     auto n = coinAmount("addGoldCoins", amount);
     if (!n) return;
-    if (play_.phase() == PlayService::Phase::Over) return bankRound(*n, 0);
+    if (session_.over()) return session_.bank(*n, 0);
     if (profileWrite("addGoldCoins", profile_.addCoins(*n, 0, "addGoldCoins"))) currencyChanged();
 }
 void ReferenceHost::addPlatinumCoins(double amount) {
@@ -294,72 +291,23 @@ void ReferenceHost::addPlatinumCoins(double amount) {
     if (payments_.creditDelivered(amount)) return;
     auto n = coinAmount("addPlatinumCoins", amount);
     if (!n) return;
-    if (play_.phase() == PlayService::Phase::Over) return bankRound(0, *n);
+    if (session_.over()) return session_.bank(0, *n);
     if (profileWrite("addPlatinumCoins", profile_.addCoins(0, *n, "addPlatinumCoins"))) currencyChanged();
 }
 
-// While a round is over (its results are up), coins added are that round's banking: keyed by the round's
-// id in the ledger, so a results menu shown twice, or the host's own banking after it, adds them once.
-void ReferenceHost::bankRound(int64_t gold, int64_t platinum) {
-    const std::string& round = roundKey_;
-    bool changed = false;
-    if (gold != 0) changed |= profileWrite("bank round", profile_.creditGrant(round + ":gold", gold, 0));
-    if (platinum != 0) changed |= profileWrite("bank round", profile_.creditGrant(round + ":platinum", 0, platinum));
-    if (changed) currencyChanged();
-    // The power-ups picked up in the round become the player's, keyed by the round like its coins.
-    if (int n = powerups_.creditCollected(round + ":powerups", play_.powerUpsCollected()))
-        rt_.console.print(fmt::format("Power-ups picked up in the round: {} added", n));
-}
-
-void ReferenceHost::roundOver() {
-    missionProgress_.roundEnded();
-    resultsDue_ = true;
-    // The banners of objectives completed at the end finish before the results cover the field.
-    missionProgress_.afterBanners([this] { showResults(); });
-}
-void ReferenceHost::showResults() {
-    resultsDue_ = false;
-    // A round that is over cannot be paused: its button would show behind the results menu's tabs.
-    rt_.scene.destroy(rt_.scene.find("PlayPauseButton"));
-    if (rt_.modules.has("ResultsMenu")) rt_.modules.start("ResultsMenu");
-    // Whatever the results menu did, the round's coins are banked, once: a screen that banked them already
-    // makes this a duplicate of its own credit.
-    bankRound(int64_t(getGoldCoinsEarned() - getGoldRewardCoinsEarned()), int64_t(getPlatinumCoinsEarned() - getPlatinumRewardCoinsEarned()));
-}
-void ReferenceHost::settleRound() {
-    if (!resultsDue_) return;
-    resultsDue_ = false;
-    bankRound(int64_t(getGoldCoinsEarned() - getGoldRewardCoinsEarned()), int64_t(getPlatinumCoinsEarned() - getPlatinumRewardCoinsEarned()));
-}
-double ReferenceHost::getGoldRewardCoinsEarned() { return goldReward_; }
-double ReferenceHost::getPlatinumRewardCoinsEarned() { return platinumReward_; }
-// An objective's reward is credited when the objective is completed (MissionProgress); the banner that
-// shows it then credits nothing more.
-void ReferenceHost::rewardCredited(bool platinum, int64_t amount) {
-    (platinum ? platinumReward_ : goldReward_) += double(amount);
-    (platinum ? platinumEarned_ : goldEarned_) += double(amount);
-    currencyChanged();
-}
+// Rewards credited in play count as play's earnings; the session keeps them.
+double ReferenceHost::getGoldRewardCoinsEarned() { return session_.goldRewards(); }
+double ReferenceHost::getPlatinumRewardCoinsEarned() { return session_.platinumRewards(); }
 void ReferenceHost::updateGoldRewardCoins(double amount) {
     log("updateGoldRewardCoins " + formatNumber(amount));
-    auto n = coinAmount("updateGoldRewardCoins", amount);
-    if (n && missionProgress_.takeBannerCredit(false, *n)) return;
-    if (!n || !profileWrite("updateGoldRewardCoins", profile_.addCoins(*n, 0, "round reward"))) return;
-    goldReward_ += double(*n);
-    goldEarned_ += double(*n);
-    currencyChanged();
+    if (auto n = coinAmount("updateGoldRewardCoins", amount)) session_.addReward("updateGoldRewardCoins", false, *n);
 }
 void ReferenceHost::updatePlatinumRewardCoins(double amount) {
     log("updatePlatinumRewardCoins " + formatNumber(amount));
-    auto n = coinAmount("updatePlatinumRewardCoins", amount);
-    if (n && missionProgress_.takeBannerCredit(true, *n)) return;
-    if (!n || !profileWrite("updatePlatinumRewardCoins", profile_.addCoins(0, *n, "round reward"))) return;
-    platinumReward_ += double(*n);
-    platinumEarned_ += double(*n);
-    currencyChanged();
+    if (auto n = coinAmount("updatePlatinumRewardCoins", amount)) session_.addReward("updatePlatinumRewardCoins", true, *n);
 }
-double ReferenceHost::getGoldCoinsEarned() { return goldEarned_ + play_.coinsCollected(); }
-double ReferenceHost::getPlatinumCoinsEarned() { return platinumEarned_; }
+double ReferenceHost::getGoldCoinsEarned() { return session_.goldEarned(); }
+double ReferenceHost::getPlatinumCoinsEarned() { return session_.platinumEarned(); }
 
 // ---- Player ------------------------------------------------------------------------------------
 

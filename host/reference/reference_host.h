@@ -14,10 +14,11 @@
 #include "host/reference/mission_progress.h"
 #include "host/reference/missions.h"
 #include "host/reference/payment.h"
-#include "host/reference/play.h"
+#include "host/reference/play/modes/venue_round.h"
 #include "host/reference/player.h"
 #include "host/reference/powerups.h"
 #include "host/reference/profile_store.h"
+#include "host/reference/session.h"
 #include "host/reference/store.h"
 #include "host/reference/tutorials.h"
 #include "host/reference/venues.h"
@@ -63,17 +64,17 @@ public:
     /// The payment bridge: its settings, injected answers and the platform's reports.
     PaymentBridge& payments() { return payments_; }
     /// The key the round in play banks under ("round:12"), new across runs and instances.
-    const std::string& roundKey() const { return roundKey_; }
+    const std::string& roundKey() const { return session_.key(); }
     /// Saves a venue's challenge state; winning it shows the venues that unlock after it.
     void setVenueChallenge(int venueId, bool unlocked, bool complete);
     MissionService& missions() { return missions_; }
     /// The objectives counted from the round in play, and their banners.
     MissionProgress& missionProgress() { return missionProgress_; }
     PowerupService& powerups() { return powerups_; }
-    /// The round in play (tests and the app drive and read it).
-    PlayService& play() { return play_; }
+    /// Play: the field, the mode in play and its holds (tests and the app drive and read it).
+    PlaySession& session() { return session_; }
     /// Pauses the round in progress and shows the pause menu (the round's pause button, P in the window).
-    void showPauseMenu();
+    void showPauseMenu() { session_.showPauseMenu(); }
 
     void loadMenu(const std::string& menu) override;
     void quitGame(const std::string& menu) override;
@@ -203,16 +204,8 @@ public:
 private:
     void log(const std::string& line) { core_.log(line); }
     void startScreen(const std::string& op, Args args);
-    /// A round at the current venue with the power-ups already taken for it.
-    void startRound();
-    /// Takes the next round number from the profile's counter in one transaction.
-    std::string takeRoundKey();
-    void addPauseButton();
-    void bankRound(int64_t gold, int64_t platinum);
-    void roundOver();
-    void showResults();
-    /// A round over whose results have not been shown yet is banked now (it is being left).
-    void settleRound();
+    /// A round at the current venue: what the session plays for startKapwinDada.
+    PlaySession::ModeMaker venueRound();
     /// Starts the menu's module; when there is none, back to the last menu that opened.
     bool startMenu(const std::string& menu);
     void loadTexts(const std::string& file);
@@ -229,26 +222,16 @@ private:
     StoreService store_{core_};
     PaymentBridge payments_{core_, {[this](const std::string& key) { return getLocalizedText(key); }, [this] { return menuScale(); }}};
     PlayerService player_{core_, [this](int category) { return getStoreItems(category); }};
-    PlayService play_{core_, [this](ObjectId object, int character) {
-        if (PlayerAnim* f = player_.figure(object)) f->setGender(character);
-    }};
     bool profileFallback_ = false;
     MissionService missions_;
-    MissionProgress missionProgress_{core_, missions_, [this](bool platinum, int64_t amount) { rewardCredited(platinum, amount); }};
+    MissionProgress missionProgress_{core_, missions_, [this](bool platinum, int64_t amount) { session_.rewardCredited(platinum, amount); }};
     PowerupService powerups_;
     TutorialService tutorials_;
+    PlaySession session_{core_, {player_, powerups_, missions_, missionProgress_, tutorials_}, [this] { return menuScale(); },
+                         std::make_unique<VenueRound>()};
     std::string currentMenu_;  // the last menu that opened
-    std::string roundKey_;     // "round:N", N counted in the profile across runs and instances
-    uint64_t runId_ = 0;       // keys this run's rounds when the profile cannot count them
-    int64_t uncountedRounds_ = 0;
     std::string fallbackNotice_;
     std::unordered_map<std::string, std::string> texts_;
-    // The current play
-    double goldReward_ = 0, platinumReward_ = 0;
-    double goldEarned_ = 0, platinumEarned_ = 0;
-    bool paused_ = false;
-    bool resultsDue_ = false;  // the round is over and its results are still to come
-    void rewardCredited(bool platinum, int64_t amount);
 };
 
 }  // namespace kap

@@ -18,7 +18,7 @@ namespace kap::test {
 namespace {
 
 namespace fs = std::filesystem;
-using Phase = PlayService::Phase;
+using Phase = Field::Phase;
 
 MissionData mission(int id, const char* kind, int target, double endTarget = 0, int rewardType = 0, int reward = 10) {
     MissionData m;
@@ -432,14 +432,17 @@ TEST(MissionProgressBanners, LeavingTheRoundEndsItsBannersAndTheirTaskSoTheNextR
 
 class MissionRoundTest : public ScreenTest {
 protected:
-    PlayService& play() { return h.host.play(); }
+    PlaySession& session() { return h.host.session(); }
+    Field& field() { return h.host.session().field(); }
+    VenueRound& venueRound() { return *h.host.session().modeAs<VenueRound>(); }
+    void startRound(const VenueRound::Setup& setup) { h.host.session().play(std::make_unique<VenueRound>(setup)); }
     /// Swings on time until the round is over (its results may still be to come).
     void playToTheEnd() {
-        for (int i = 0; i < 60 * 600 && play().phase() != Phase::Over; ++i) {
-            if (play().phase() == Phase::Pitch && play().phaseTime() + kDt / 2 >= play().pitchArrival()) play().swing();
+        for (int i = 0; i < 60 * 600 && field().phase() != Phase::Over; ++i) {
+            if (field().phase() == Phase::Pitch && field().phaseTime() + kDt / 2 >= field().pitchArrival()) session().tap();
             step();
         }
-        ASSERT_EQ(play().phase(), Phase::Over);
+        ASSERT_EQ(field().phase(), Phase::Over);
     }
     /// One frame, noting every banner and its text.
     void step() {
@@ -488,7 +491,7 @@ TEST_F(MissionRoundTest, ARealRoundShowsWhatItCompletedOneBannerAtATimeAndBanksE
     EXPECT_EQ(texts("totalCoinObj"), (S{"0", "0"})) << "the balance without the round's coins and rewards";
     EXPECT_FALSE(h.host.missionProgress().bannersPending());
     EXPECT_FALSE(h.find("NotificationMessage")) << "the results cover no banner";
-    const int collected = play().coinsCollected();
+    const int collected = venueRound().coinsCollected();
     EXPECT_TRUE(h.host.called("addGoldCoins " + std::to_string(collected)));
     EXPECT_EQ(h.host.getGoldCoins(), collected + rewards);
     EXPECT_EQ(h.host.getGoldCoinsEarned(), collected + rewards);
@@ -528,7 +531,7 @@ TEST_F(MissionRoundTest, ARoundLeftWhileItsLastBannersShowIsBankedAndItsRewardsK
     h.runFrames(2);
     EXPECT_FALSE(h.find("GameOverMenu")) << "held back while the banner shows";
     EXPECT_TRUE(h.find("NotificationMessage"));
-    const int collected = play().coinsCollected();
+    const int collected = venueRound().coinsCollected();
     h.host.quitGame("main_menu");
     EXPECT_EQ(h.host.getGoldCoins(), collected + 40);
     h.runSeconds(5);

@@ -7,39 +7,42 @@
 #include <cmath>
 #include <functional>
 
-#include "host/reference/play.h"
+#include "host/reference/play/modes/venue_round.h"
 #include "tests/fixture.h"
 
 namespace kap::test {
 namespace {
 
-using Kind = PlayService::PickupKind;
-using Phase = PlayService::Phase;
-using RoundSetup = PlayService::Setup;
+using Kind = PickupKind;
+using Phase = Field::Phase;
+using RoundSetup = VenueRound::Setup;
 
 class PowerUpRoundTest : public ScreenTest {
 public:
     // Whole rounds here play on past the on-fire tip, which waits for OK.
     PowerUpRoundTest() { h.host.setTutorialComplete("on_fire"); }
-    PlayService& play() { return h.host.play(); }
+    PlaySession& session() { return h.host.session(); }
+    Field& field() { return h.host.session().field(); }
+    VenueRound& venueRound() { return *h.host.session().modeAs<VenueRound>(); }
+    void startRound(const VenueRound::Setup& setup) { h.host.session().play(std::make_unique<VenueRound>(setup)); }
 
     /// Runs frames until `done`, swinging `lead` seconds before each ball reaches the plate (negative: late).
     void playUntil(const std::function<bool()>& done, double lead = 0.0, int maxFrames = 60 * 600) {
-        for (int i = 0; i < maxFrames && !done() && play().phase() != Phase::Over; ++i) {
-            if (play().phase() == Phase::Pitch && play().phaseTime() + kDt / 2 >= play().pitchArrival() - lead) play().swing();
+        for (int i = 0; i < maxFrames && !done() && field().phase() != Phase::Over; ++i) {
+            if (field().phase() == Phase::Pitch && field().phaseTime() + kDt / 2 >= field().pitchArrival() - lead) session().tap();
             h.runFrames(1);
         }
     }
     /// The first pitch's distance in feet (0: the bat missed).
     double firstHit(RoundSetup s, double lead = 0.0) {
-        play().start(s);
-        playUntil([&] { return play().phase() == Phase::Tally; }, lead);
-        return play().finalDistance();
+        startRound(s);
+        playUntil([&] { return field().phase() == Phase::Tally; }, lead);
+        return venueRound().finalDistance();
     }
     /// The coins earned by the first three pitches.
     double coinsEarned(RoundSetup s) {
-        play().start(s);
-        playUntil([&] { return play().pitch() > 3; });
+        startRound(s);
+        playUntil([&] { return field().pitch() > 3; });
         return h.host.getGoldCoinsEarned();
     }
     /// The first pitch's pickups of one kind (by their tag) over many seeds.
@@ -47,8 +50,8 @@ public:
         int n = 0;
         for (int seed = 1; seed <= seeds; ++seed) {
             s.seed = uint64_t(seed);
-            play().start(s);
-            for (ObjectId o : scene().children(play().worldRoot()))
+            startRound(s);
+            for (ObjectId o : scene().children(field().worldRoot()))
                 if (scene().tag(o) == tag) ++n;
         }
         return n;
@@ -60,7 +63,7 @@ public:
         return out;
     }
     std::string ballFrameShown() {
-        for (GraphicId g : scene().graphics(play().ball()))
+        for (GraphicId g : scene().graphics(field().ball()))
             if (scene().graphic(g)->style.visible) return std::string(scene().frameName(g));
         return "";
     }
@@ -129,14 +132,14 @@ TEST_F(PowerUpRoundTest, TheNumbersBehindTheEffects) {
     s.stats = {40, 30, 20};
     s.fatigue = 0.5;
     s.powerUps = {"power", "contact", "vision"};
-    play().start(s);
-    EXPECT_EQ(play().stats().power, 40 * 0.75 + 20);
-    EXPECT_EQ(play().stats().contact, 30 * 0.75 + 20);
-    EXPECT_EQ(play().stats().vision, 20 * 0.75 + 20);
+    startRound(s);
+    EXPECT_EQ(venueRound().stats().power, 40 * 0.75 + 20);
+    EXPECT_EQ(venueRound().stats().contact, 30 * 0.75 + 20);
+    EXPECT_EQ(venueRound().stats().vision, 20 * 0.75 + 20);
     s.powerUps = {"hot_tub"};
-    play().start(s);
-    EXPECT_EQ(play().stats().power, 40);
-    EXPECT_EQ(play().stats().vision, 20);
+    startRound(s);
+    EXPECT_EQ(venueRound().stats().power, 40);
+    EXPECT_EQ(venueRound().stats().vision, 20);
     // A tired player's hit with the hot tub is the rested player's hit.
     s.fatigue = 1;
     const double soaked = firstHit(s);
@@ -157,25 +160,25 @@ TEST_F(PowerUpRoundTest, TheNumbersBehindTheEffects) {
 }
 
 TEST_F(PowerUpRoundTest, TheRoundShowsItsPowerUpsAndTheBallOnFire) {
-    play().start(seeded(5));
+    startRound(seeded(5));
     EXPECT_TRUE(iconFrames().empty()) << "no power-ups, no icons";
 
     RoundSetup s = seeded(5);
     s.powerUps = {"fire", "power", "magnet", "no_such_power_up"};
-    play().start(s);
+    startRound(s);
     // In a fixed order whatever the order given; an unknown kind shows nothing.
     EXPECT_EQ(iconFrames(), (std::vector<std::string>{"powerup_magnet", "powerup_power", "powerup_fire"}));
     const Vec2 first = h.screenPos(scene().children(h.find("PlayPowerUps")).front());
     EXPECT_LT(first.x, 40);
     EXPECT_LT(first.y, 40);
     EXPECT_EQ(ballFrameShown(), "ball");
-    EXPECT_TRUE(play().fireLit());
-    playUntil([&] { return play().phase() == Phase::Flight; });
-    EXPECT_TRUE(play().flightOnFire());
+    EXPECT_TRUE(venueRound().fireLit());
+    playUntil([&] { return field().phase() == Phase::Flight; });
+    EXPECT_TRUE(venueRound().flightOnFire());
     EXPECT_EQ(ballFrameShown(), "fire_ball");
     EXPECT_EQ(iconFrames().back(), "powerup_fire") << "the fire shows while its ball flies";
-    playUntil([&] { return play().phase() == Phase::Tally; });
-    EXPECT_EQ(play().hitsOnFire(), 1);
+    playUntil([&] { return field().phase() == Phase::Tally; });
+    EXPECT_EQ(venueRound().hitsOnFire(), 1);
     EXPECT_EQ(ballFrameShown(), "ball");
     EXPECT_EQ(iconFrames(), (std::vector<std::string>{"powerup_magnet", "powerup_power"})) << "one hit, then the fire is out";
     h.host.quitGame("main_menu");
@@ -183,47 +186,47 @@ TEST_F(PowerUpRoundTest, TheRoundShowsItsPowerUpsAndTheBallOnFire) {
 }
 
 TEST_F(PowerUpRoundTest, VisionMarksTheStretchOfThePitchASwingMeets) {
-    play().start(seeded(5));
+    startRound(seeded(5));
     EXPECT_FALSE(h.find("PlayVisionMark"));
     RoundSetup s = seeded(5);
     s.powerUps = {"vision"};
-    play().start(s);
+    startRound(s);
     const ObjectId mark = h.find("PlayVisionMark");
     ASSERT_TRUE(mark);
     const GraphicId g = scene().graphics(mark).front();
-    playUntil([&] { return play().phase() == Phase::Pitch; });
+    playUntil([&] { return field().phase() == Phase::Pitch; });
     EXPECT_TRUE(scene().graphic(g)->style.visible);
     EXPECT_EQ(scene().graphic(g)->style.alpha, 110) << "dim while the ball is too far to meet";
     // Its width is the ball's travel over the window either side of the plate.
-    const double window = swingWindow(play().stats());
-    const double metres = 2 * PlayService::kPitchDistance * window / play().pitchArrival();
-    EXPECT_NEAR(scene().screenRect(g).w, metres * PlayService::kPixelsPerMeter, 0.01);
-    while (play().phaseTime() + kDt < play().pitchArrival() - window) h.runFrames(1);
+    const double window = swingWindow(venueRound().stats());
+    const double metres = 2 * Field::kPitchDistance * window / field().pitchArrival();
+    EXPECT_NEAR(scene().screenRect(g).w, metres * Field::kPixelsPerMeter, 0.01);
+    while (field().phaseTime() + kDt < field().pitchArrival() - window) h.runFrames(1);
     EXPECT_EQ(scene().graphic(g)->style.alpha, 110);
     h.runFrames(2);
     EXPECT_EQ(scene().graphic(g)->style.alpha, 255) << "lit: a swing now meets the ball";
-    ASSERT_TRUE(play().swing());
+    ASSERT_TRUE(session().tap());
     EXPECT_FALSE(scene().graphic(g)->style.visible) << "gone once the ball is hit";
 }
 
 TEST_F(PowerUpRoundTest, AFirePowerUpPickedUpInPlayLightsTheNextHit) {
-    play().start(seeded(5));
+    startRound(seeded(5));
     // On the first hit's path: met by the ball in flight, so the ball in the air is not the one lit.
-    const ObjectId fire = play().addPickup(Kind::PowerUp, 4, 2.5, "fire");
-    playUntil([&] { return play().phase() == Phase::Tally; });
+    const ObjectId fire = field().addPickup(Kind::PowerUp, 4, 2.5, "fire");
+    playUntil([&] { return field().phase() == Phase::Tally; });
     EXPECT_FALSE(scene().alive(fire));
-    EXPECT_EQ(play().powerUpsCollected(), std::vector<std::string>{"fire"});
-    EXPECT_EQ(play().hitsOnFire(), 0);
-    EXPECT_TRUE(play().fireLit());
+    EXPECT_EQ(venueRound().powerUpsCollected(), std::vector<std::string>{"fire"});
+    EXPECT_EQ(venueRound().hitsOnFire(), 0);
+    EXPECT_TRUE(venueRound().fireLit());
     EXPECT_EQ(iconFrames(), std::vector<std::string>{"powerup_fire"});
     // A miss keeps it lit; the next hit takes it.
-    playUntil([&] { return play().pitch() == 2 && play().phase() == Phase::Tally; }, 10.0);
-    EXPECT_EQ(play().finalDistance(), 0);
-    EXPECT_TRUE(play().fireLit());
-    playUntil([&] { return play().flightOnFire(); });
-    EXPECT_EQ(play().pitch(), 3);
-    EXPECT_EQ(play().hitsOnFire(), 1);
-    EXPECT_FALSE(play().fireLit());
+    playUntil([&] { return field().pitch() == 2 && field().phase() == Phase::Tally; }, 10.0);
+    EXPECT_EQ(venueRound().finalDistance(), 0);
+    EXPECT_TRUE(venueRound().fireLit());
+    playUntil([&] { return venueRound().flightOnFire(); });
+    EXPECT_EQ(field().pitch(), 3);
+    EXPECT_EQ(venueRound().hitsOnFire(), 1);
+    EXPECT_FALSE(venueRound().fireLit());
 }
 
 // Recorded before the power-ups changed play: a round with none plays exactly as it did. The bot swings
@@ -252,13 +255,13 @@ TEST_F(PowerUpRoundTest, RoundsWithoutPowerUpsPlayAsTheyDidBefore) {
             s.stats = r.stats;
             s.targetFeet = r.target;
             s.powerUps = *powerUps;
-            play().start(s);
+            startRound(s);
             playUntil([] { return false; }, r.lead);
-            ASSERT_EQ(play().phase(), Phase::Over);
-            EXPECT_EQ(play().score(), r.score) << "seed " << r.seed << " lead " << r.lead;
-            EXPECT_EQ(play().coinsCollected(), r.coins) << "seed " << r.seed << " lead " << r.lead;
-            EXPECT_EQ(play().homeRuns(), r.homeRuns) << "seed " << r.seed << " lead " << r.lead;
-            EXPECT_EQ(play().hitsOnFire(), 0);
+            ASSERT_EQ(field().phase(), Phase::Over);
+            EXPECT_EQ(venueRound().score(), r.score) << "seed " << r.seed << " lead " << r.lead;
+            EXPECT_EQ(venueRound().coinsCollected(), r.coins) << "seed " << r.seed << " lead " << r.lead;
+            EXPECT_EQ(venueRound().homeRuns(), r.homeRuns) << "seed " << r.seed << " lead " << r.lead;
+            EXPECT_EQ(venueRound().hitsOnFire(), 0);
         }
     }
 }
@@ -275,18 +278,18 @@ TEST_F(PowerUpRoundTest, TheHotTubSoaksTheFatigueAwayAndIsKeptWhileThePlayerIsRe
     ASSERT_TRUE(h.host.profile().setSetting("fatigue", "0.5") == ProfileStore::Write::Done);
     h.host.togglePowerUp(item(h.host, 0), true);
     h.host.startKapwinDada();
-    EXPECT_TRUE(play().hasPowerUp("hot_tub"));
-    EXPECT_EQ(play().stats().power, h.host.playerTotalPower()) << "full strength";
+    EXPECT_TRUE(venueRound().hasPowerUp("hot_tub"));
+    EXPECT_EQ(venueRound().stats().power, h.host.playerTotalPower()) << "full strength";
     EXPECT_EQ(h.host.getPowerStatInfo(false).fatigue_, 0) << "and rested after the round too";
     EXPECT_EQ(h.host.powerups().owned(0), 1);
     // Rested, the switched-on hot tub is not used up on a round it could not help.
     h.host.restartGame();
-    EXPECT_FALSE(play().hasPowerUp("hot_tub"));
+    EXPECT_FALSE(venueRound().hasPowerUp("hot_tub"));
     EXPECT_EQ(h.host.powerups().owned(0), 1);
     EXPECT_EQ(h.host.isPowerupActivated(item(h.host, 0)), 1);
     ASSERT_TRUE(h.host.profile().setSetting("fatigue", "0.2") == ProfileStore::Write::Done);
     h.host.restartGame();
-    EXPECT_TRUE(play().hasPowerUp("hot_tub"));
+    EXPECT_TRUE(venueRound().hasPowerUp("hot_tub"));
     EXPECT_EQ(h.host.powerups().owned(0), 0);
 }
 
@@ -295,7 +298,7 @@ TEST_F(PowerUpRoundTest, InPlayTheStatsShowTheRoundsBoosts) {
     h.host.togglePowerUp(item(h.host, 4), true);
     EXPECT_EQ(h.host.getPowerStatInfo(true).statBoost_, 0) << "no round yet";
     h.host.startKapwinDada();
-    EXPECT_EQ(h.host.getPowerStatInfo(true).statBoost_, PlayService::kStatBoost);
+    EXPECT_EQ(h.host.getPowerStatInfo(true).statBoost_, VenueRound::kStatBoost);
     EXPECT_EQ(h.host.getContactStatInfo(true).statBoost_, 0);
     EXPECT_EQ(h.host.getPowerStatInfo(false).statBoost_, 0) << "outside play's screens, no boost";
     // The pause menu's power bar reads the boost in its label.

@@ -10,14 +10,14 @@
 #include <fstream>
 #include <limits>
 
-#include "host/reference/play.h"
+#include "host/reference/play/modes/venue_round.h"
 #include "tests/fixture.h"
 
 namespace kap::test {
 namespace {
 
-using Kind = PlayService::PickupKind;
-using Phase = PlayService::Phase;
+using Kind = PickupKind;
+using Phase = Field::Phase;
 
 bool printed(const Console& console, const std::string& part) {
     for (const std::string& line : console.lines())
@@ -71,34 +71,37 @@ struct RoundRecord {
 
 class PlayTest : public ScreenTest {
 protected:
-    PlayService& play() { return h.host.play(); }
+    PlaySession& session() { return h.host.session(); }
+    Field& field() { return h.host.session().field(); }
+    VenueRound& venueRound() { return *h.host.session().modeAs<VenueRound>(); }
+    void startRound(const VenueRound::Setup& setup) { h.host.session().play(std::make_unique<VenueRound>(setup)); }
 
     /// Plays the current round to its end, swinging `lead` seconds before the ball reaches the plate.
     RoundRecord playRound(double lead = 0.0, int maxFrames = 60 * 600) {
         RoundRecord r;
         int lastPitch = 0;
-        for (int i = 0; i < maxFrames && play().phase() != Phase::Over; ++i) {
-            if (play().phase() == Phase::Pitch && play().phaseTime() + kDt / 2 >= play().pitchArrival() - lead) play().swing();
+        for (int i = 0; i < maxFrames && field().phase() != Phase::Over; ++i) {
+            if (field().phase() == Phase::Pitch && field().phaseTime() + kDt / 2 >= field().pitchArrival() - lead) session().tap();
             h.runFrames(1);
-            if (play().phase() == Phase::Tally && lastPitch != play().pitch()) {
-                lastPitch = play().pitch();
-                r.distances.push_back(play().finalDistance());
+            if (field().phase() == Phase::Tally && lastPitch != field().pitch()) {
+                lastPitch = field().pitch();
+                r.distances.push_back(venueRound().finalDistance());
             }
         }
         r.score = h.host.getScore(true);
-        r.homeRuns = play().homeRuns();
+        r.homeRuns = venueRound().homeRuns();
         r.coins = int(h.host.getGoldCoinsEarned());
-        r.pitches = play().pitch();
+        r.pitches = field().pitch();
         for (const std::string& c : h.host.calls())
             if (c.rfind("pitch", 0) == 0 || c.rfind("swing", 0) == 0 || c.rfind("round", 0) == 0) r.calls.push_back(c);
         return r;
     }
     RoundRecord roundWithSeed(uint64_t seed, double lead = 0.0) {
-        PlayService::Setup s;
+        VenueRound::Setup s;
         s.seed = seed;
         s.targetFeet = 250;
         h.host.clearCalls();
-        play().start(s);
+        startRound(s);
         return playRound(lead);
     }
 };
@@ -107,12 +110,12 @@ TEST_F(PlayTest, AHeadlessRoundRunsFromTheFirstPitchToTheEndAndReplaysExactly) {
     h.host.setTutorialComplete("on_fire");  // these rounds play on past the on-fire tip, which waits for OK
     h.host.setCurrentVenue(0);
     h.host.startKapwinDada();
-    ASSERT_TRUE(play().running());
-    EXPECT_EQ(play().setup().targetFeet, 250);  // venue 0's fence
+    ASSERT_TRUE(field().running());
+    EXPECT_EQ(venueRound().setup().targetFeet, 250);  // venue 0's fence
     RoundRecord first = playRound();
-    ASSERT_EQ(play().phase(), Phase::Over);
-    EXPECT_EQ(first.pitches, PlayService::kPitchesPerRound);
-    EXPECT_EQ(first.distances.size(), size_t(PlayService::kPitchesPerRound));
+    ASSERT_EQ(field().phase(), Phase::Over);
+    EXPECT_EQ(first.pitches, VenueRound::kPitchesPerRound);
+    EXPECT_EQ(first.distances.size(), size_t(VenueRound::kPitchesPerRound));
     EXPECT_GT(first.score, 0);
     EXPECT_GT(first.homeRuns, 0) << "swings on time with a new player's stats reach venue 0's fence";
     EXPECT_GT(first.coins, 0);
@@ -121,7 +124,7 @@ TEST_F(PlayTest, AHeadlessRoundRunsFromTheFirstPitchToTheEndAndReplaysExactly) {
     EXPECT_DOUBLE_EQ(h.host.getDistanceFromTarget(), 250 - h.host.getFinalDistance());
 
     // The same seed plays the same round; another seed another one.
-    RoundRecord again = roundWithSeed(play().setup().seed);
+    RoundRecord again = roundWithSeed(venueRound().setup().seed);
     EXPECT_EQ(again.score, first.score);
     EXPECT_EQ(again.distances, first.distances);
     EXPECT_EQ(roundWithSeed(7), roundWithSeed(7));
@@ -129,13 +132,13 @@ TEST_F(PlayTest, AHeadlessRoundRunsFromTheFirstPitchToTheEndAndReplaysExactly) {
 }
 
 TEST_F(PlayTest, NoSwingMeansEveryPitchIsTakenAndNothingScores) {
-    PlayService::Setup s;
-    play().start(s);
+    VenueRound::Setup s;
+    startRound(s);
     RoundRecord r = playRound(10.0);  // "swings" ten seconds early: never in the pitch's window
-    EXPECT_EQ(r.pitches, PlayService::kPitchesPerRound);
+    EXPECT_EQ(r.pitches, VenueRound::kPitchesPerRound);
     EXPECT_EQ(r.score, 0);
     EXPECT_EQ(r.homeRuns, 0);
-    EXPECT_EQ(play().consecutiveHomeRuns(), 0);
+    EXPECT_EQ(venueRound().consecutiveHomeRuns(), 0);
     EXPECT_EQ(h.host.getFinalDistance(), 0);
     EXPECT_EQ(h.host.getDistanceFromTarget(), s.targetFeet);
 }
@@ -169,17 +172,17 @@ TEST_F(PlayTest, PickupsAreToldWhatTouchedThemAndCountOnce) {
         {"a high ticket sails over to the left bound", Kind::Ticket, 6, 4.5, "", false, "WORLD_LEFT"},
     };
     for (const Case& c : cases) {
-        PlayService::Setup s;
+        VenueRound::Setup s;
         s.seed = 3;
         if (c.magnet) s.powerUps = {"magnet"};
         h.host.clearCalls();
-        play().start(s);
-        ObjectId pickup = play().addPickup(c.kind, c.x, c.y, c.detail);
+        startRound(s);
+        ObjectId pickup = field().addPickup(c.kind, c.x, c.y, c.detail);
         ContactLog log;
         h.runtime.sched.spawn(ContactLog::listen(&log, pickup));
-        for (int i = 0; i < 600 && play().phase() != Phase::Tally && scene().alive(pickup); ++i) {
+        for (int i = 0; i < 600 && field().phase() != Phase::Tally && scene().alive(pickup); ++i) {
             // A square swing at about 30 degrees, through the pickups placed on its way.
-            if (play().phase() == Phase::Pitch && play().phaseTime() + kDt / 2 >= play().pitchArrival()) play().swing();
+            if (field().phase() == Phase::Pitch && field().phaseTime() + kDt / 2 >= field().pitchArrival()) session().tap();
             h.runFrames(1);
         }
         ASSERT_FALSE(log.shapes.empty()) << c.what;
@@ -188,11 +191,11 @@ TEST_F(PlayTest, PickupsAreToldWhatTouchedThemAndCountOnce) {
             EXPECT_EQ(log.others.front(), h.find("PlayBatter")) << c.what;
         }
         if (log.shapes.front() == std::string("BALL")) {
-            EXPECT_EQ(log.others.front(), play().ball()) << c.what;
+            EXPECT_EQ(log.others.front(), field().ball()) << c.what;
         }
         // Without the pickup screens the host collects the pickup itself, once; a lost ticket is not counted.
         EXPECT_FALSE(scene().alive(pickup)) << c.what;
-        EXPECT_EQ(play().tickets(), c.firstShape == std::string("HERO") ? 1 : 0) << c.what;
+        EXPECT_EQ(venueRound().tickets(), c.firstShape == std::string("HERO") ? 1 : 0) << c.what;
         if (c.kind == Kind::Letter) {
             EXPECT_EQ(h.host.getLettersCollected(), std::vector<std::string>{"K"});
         }
@@ -201,55 +204,55 @@ TEST_F(PlayTest, PickupsAreToldWhatTouchedThemAndCountOnce) {
             const auto& calls = h.host.calls();
             const long reported = std::count(calls.begin(), calls.end(), std::string("MsgPickupCollected Coin"));
             EXPECT_GE(reported, 1);
-            EXPECT_EQ(play().coinsCollected(), reported);
+            EXPECT_EQ(venueRound().coinsCollected(), reported);
         }
-        play().pickupCollected("Coin", pickup);  // a late second report of a gone pickup counts nothing
+        session().pickupCollected("Coin", pickup);  // a late second report of a gone pickup counts nothing
     }
 }
 
 TEST_F(PlayTest, ARemovedBodyMeetsNothingMore) {
-    PlayService::Setup s;
-    play().start(s);
+    VenueRound::Setup s;
+    startRound(s);
     // Two tickets on the batter: the one that keeps its body is collected, the other meets nothing.
-    ObjectId ticket = play().addPickup(Kind::Ticket, -0.5, 1.0);
-    ObjectId kept = play().addPickup(Kind::Ticket, -0.5, 1.0);
+    ObjectId ticket = field().addPickup(Kind::Ticket, -0.5, 1.0);
+    ObjectId kept = field().addPickup(Kind::Ticket, -0.5, 1.0);
     ContactLog log, keptLog;
     h.runtime.sched.spawn(ContactLog::listen(&log, ticket));
     h.runtime.sched.spawn(ContactLog::listen(&keptLog, kept));
-    ASSERT_TRUE(play().hasBody(ticket));
+    ASSERT_TRUE(field().hasBody(ticket));
     removeBody(ticket);  // as a pickup's screen does on collection
-    EXPECT_FALSE(play().hasBody(ticket));
+    EXPECT_FALSE(field().hasBody(ticket));
     removeBody(ticket);  // twice is harmless
     h.runSeconds(2.1 + 0.5);  // the countdown first, then the tickets roll in
     EXPECT_TRUE(log.shapes.empty());
     EXPECT_TRUE(scene().alive(ticket));
     EXPECT_EQ(keptLog.shapes, std::vector<std::string>{"HERO"});
-    EXPECT_EQ(play().tickets(), 1);
+    EXPECT_EQ(venueRound().tickets(), 1);
     // A destroyed pickup leaves the world with its body.
-    const size_t before = play().pickupCount();
+    const size_t before = field().pickupCount();
     scene().destroy(ticket);
     h.runFrames(1);
-    EXPECT_EQ(play().pickupCount(), before - 1);
+    EXPECT_EQ(field().pickupCount(), before - 1);
 }
 
 TEST_F(PlayTest, PauseFreezesThePitchAndTheCountdownHoldsItOnResume) {
-    PlayService::Setup s;
-    play().start(s);
+    VenueRound::Setup s;
+    startRound(s);
     h.runSeconds(0.5);
-    const double t = play().phaseTime();
+    const double t = field().phaseTime();
     h.host.pauseGame();
     h.runSeconds(2);
-    EXPECT_EQ(play().phaseTime(), t);
-    EXPECT_FALSE(play().swing());
+    EXPECT_EQ(field().phaseTime(), t);
+    EXPECT_FALSE(session().tap());
     // A countdown screen holds play until it says play may go on.
     h.runtime.modules.add("timer", [](Args) -> Task { co_return; });
     h.host.resumeGame();
-    EXPECT_EQ(play().holds(), 1);
+    EXPECT_EQ(session().holds(), 1);
     h.runSeconds(1);
-    EXPECT_EQ(play().phaseTime(), t);
+    EXPECT_EQ(field().phaseTime(), t);
     h.host.sendContinueGame();
     h.runFrames(2);
-    EXPECT_GT(play().phaseTime(), t);
+    EXPECT_GT(field().phaseTime(), t);
     EXPECT_FALSE(h.find("PlayCountdown")) << "the countdown's object goes once play goes on";
 }
 
@@ -271,19 +274,19 @@ TEST_F(PlayTest, WithTheirScreensPickupsAreLeftToThemAndCountOnlyWhenReported) {
             co_return;
         });
     }
-    PlayService::Setup s;
+    VenueRound::Setup s;
     s.seed = 3;
     s.powerUps = {"magnet"};
-    play().start(s);
+    startRound(s);
     // Placed letters, power-ups, trophies and tickets start their screens at once; coins wait for a touch.
     started().clear();
-    ObjectId letter = play().addPickup(Kind::Letter, 4, 2.5, "K");
-    ObjectId coin = play().addPickup(Kind::Coin, 9, 5.5);
+    ObjectId letter = field().addPickup(Kind::Letter, 4, 2.5, "K");
+    ObjectId coin = field().addPickup(Kind::Coin, 9, 5.5);
     ASSERT_EQ(started().size(), 1u);
     EXPECT_EQ(started()[0].module, "KapwinPickup");
     EXPECT_EQ(started()[0].pickup, letter);
-    for (int i = 0; i < 600 && play().phase() != Phase::Tally; ++i) {
-        if (play().phase() == Phase::Pitch && play().phaseTime() + kDt / 2 >= play().pitchArrival()) play().swing();
+    for (int i = 0; i < 600 && field().phase() != Phase::Tally; ++i) {
+        if (field().phase() == Phase::Pitch && field().phaseTime() + kDt / 2 >= field().pitchArrival()) session().tap();
         h.runFrames(1);
     }
     // The magnet touched the coin first: CoinMag, with the ball as the attracting object, once.
@@ -291,18 +294,18 @@ TEST_F(PlayTest, WithTheirScreensPickupsAreLeftToThemAndCountOnlyWhenReported) {
     for (const Started& st : started()) {
         if (st.pickup != coin) continue;
         EXPECT_EQ(st.module, "CoinMag");
-        EXPECT_EQ(st.attracting, play().ball());
+        EXPECT_EQ(st.attracting, field().ball());
         ++coinMags;
     }
     EXPECT_EQ(coinMags, 1);
     // Nothing counts until a screen reports it, and a report counts once.
-    EXPECT_EQ(play().coinsCollected(), 0);
+    EXPECT_EQ(venueRound().coinsCollected(), 0);
     EXPECT_TRUE(h.host.getLettersCollected().empty());
     EXPECT_TRUE(scene().alive(letter));
     h.host.sendPickupCollected("Coin", coin);
     h.host.sendPickupCollected("Coin", coin);
     h.host.sendPickupCollected("KapwinPickup", letter);
-    EXPECT_EQ(play().coinsCollected(), 1);
+    EXPECT_EQ(venueRound().coinsCollected(), 1);
     EXPECT_EQ(h.host.getGoldCoinsEarned(), 1);
     EXPECT_EQ(h.host.getLettersCollected(), std::vector<std::string>{"K"});
 }
@@ -321,14 +324,14 @@ TEST_F(PlayTest, TheTallyAddsTheDistanceAndEachBonusOnceAndHoldsPlayUntilItIsDon
         }
         co_return;
     });
-    PlayService::Setup s;
+    VenueRound::Setup s;
     s.seed = 5;
-    play().start(s);
-    for (int i = 0; i < 600 && play().phase() != Phase::Tally; ++i) {
-        if (play().phase() == Phase::Pitch && play().phaseTime() + kDt / 2 >= play().pitchArrival()) play().swing();
+    startRound(s);
+    for (int i = 0; i < 600 && field().phase() != Phase::Tally; ++i) {
+        if (field().phase() == Phase::Pitch && field().phaseTime() + kDt / 2 >= field().pitchArrival()) session().tap();
         h.runFrames(1);
     }
-    ASSERT_EQ(play().phase(), Phase::Tally);
+    ASSERT_EQ(field().phase(), Phase::Tally);
     EXPECT_EQ(tallies, 1);
     const double feet = h.host.getFinalDistance();
     ASSERT_GT(feet, 0);
@@ -342,7 +345,7 @@ TEST_F(PlayTest, TheTallyAddsTheDistanceAndEachBonusOnceAndHoldsPlayUntilItIsDon
         if (b == "bonus_perfect") bonusPoints += 250;
         else if (b == "bonus_distance") bonusPoints += 500;
         else if (b == "bonus_streak") bonusPoints += 100.0 * h.host.numConsecutiveHomeRuns();
-        else if (b == "bonus_coins") bonusPoints += 10.0 * play().coinsCollected();
+        else if (b == "bonus_coins") bonusPoints += 10.0 * venueRound().coinsCollected();
         else if (b == "bonus_letters") bonusPoints += 200.0 * double(h.host.getLettersCollected().size());
         else ADD_FAILURE() << "a bonus with no points known here: " << b;
     }
@@ -350,11 +353,11 @@ TEST_F(PlayTest, TheTallyAddsTheDistanceAndEachBonusOnceAndHoldsPlayUntilItIsDon
     EXPECT_EQ(h.host.getScore(true), h.host.getRoundScore());
     const double score = h.host.getScore(true);
     h.runSeconds(2);
-    EXPECT_EQ(play().phase(), Phase::Tally) << "held until the tally says play may go on";
+    EXPECT_EQ(field().phase(), Phase::Tally) << "held until the tally says play may go on";
     EXPECT_EQ(h.host.getScore(true), score);
     h.host.sendContinueGame();
     h.runFrames(2);
-    EXPECT_EQ(play().pitch(), 2);
+    EXPECT_EQ(field().pitch(), 2);
     EXPECT_FALSE(h.find("HomerunRoot"));
 }
 
@@ -366,32 +369,32 @@ TEST_F(PlayTest, TheOnFireTipShowsOnceAfterTheTallyThatLitThePlayerAndHoldsPlayU
         ++tips;
         co_return;
     });
-    PlayService::Setup s;
+    VenueRound::Setup s;
     s.seed = 5;
     s.targetFeet = 120;  // every hit on time clears the fence
     auto swingUntil = [&](auto done) {
         for (int i = 0; i < 60 * 600 && !done(); ++i) {
-            if (play().phase() == Phase::Pitch && play().phaseTime() + kDt / 2 >= play().pitchArrival()) play().swing();
+            if (field().phase() == Phase::Pitch && field().phaseTime() + kDt / 2 >= field().pitchArrival()) session().tap();
             h.runFrames(1);
         }
     };
-    play().start(s);
-    swingUntil([&] { return tips > 0 || play().phase() == Phase::Over; });
+    startRound(s);
+    swingUntil([&] { return tips > 0 || field().phase() == Phase::Over; });
     ASSERT_EQ(tips, 1);
-    EXPECT_EQ(play().consecutiveHomeRuns(), 2);
-    EXPECT_EQ(play().phase(), Phase::Tally);
+    EXPECT_EQ(venueRound().consecutiveHomeRuns(), 2);
+    EXPECT_EQ(field().phase(), Phase::Tally);
     EXPECT_FALSE(h.find("HomerunRoot")) << "the tip comes after the tally";
-    const int pitch = play().pitch();
+    const int pitch = field().pitch();
     h.runSeconds(2);
-    EXPECT_EQ(play().pitch(), pitch) << "held while the tip is open";
+    EXPECT_EQ(field().pitch(), pitch) << "held while the tip is open";
     h.host.sendContinueGame();
-    swingUntil([&] { return play().phase() == Phase::Over; });
-    EXPECT_GT(play().consecutiveHomeRuns(), 2);
+    swingUntil([&] { return field().phase() == Phase::Over; });
+    EXPECT_GT(venueRound().consecutiveHomeRuns(), 2);
     EXPECT_EQ(tips, 1);
     EXPECT_TRUE(h.host.tutorialComplete("on_fire"));
     // Once per player: the next round lights the player again without the tip.
-    play().start(s);
-    swingUntil([&] { return play().phase() == Phase::Over; });
+    startRound(s);
+    swingUntil([&] { return field().phase() == Phase::Over; });
     EXPECT_EQ(tips, 1);
 }
 
@@ -402,25 +405,25 @@ TEST_F(PlayTest, ATapOnTheFieldSwingsAndTheCameraAndTheFastStepFollowALongFlight
         ++labels;
         co_return;
     });
-    PlayService::Setup s;
+    VenueRound::Setup s;
     s.seed = 2;
     s.stats = {100, 100, 100};
     s.targetFeet = 400;
-    play().start(s);
-    while (play().phase() != Phase::Pitch || play().phaseTime() + 1.5 * kDt < play().pitchArrival()) h.runFrames(1);
+    startRound(s);
+    while (field().phase() != Phase::Pitch || field().phaseTime() + 1.5 * kDt < field().pitchArrival()) h.runFrames(1);
     h.tapAt(240, 160);  // through the touch router, like a finger
-    ASSERT_EQ(play().phase(), Phase::Flight);
+    ASSERT_EQ(field().phase(), Phase::Flight);
     double last = 0;
     bool faster = false;
-    for (int i = 0; i < 1200 && play().phase() == Phase::Flight; ++i) {
+    for (int i = 0; i < 1200 && field().phase() == Phase::Flight; ++i) {
         h.runFrames(1);
-        if (play().phase() != Phase::Flight) break;
-        const Vec2 ball = h.screenPos(play().ball());
+        if (field().phase() != Phase::Flight) break;
+        const Vec2 ball = h.screenPos(field().ball());
         EXPECT_TRUE(ball.x >= 0 && ball.x < 480 && ball.y >= 0 && ball.y < 320) << "frame " << i << " at " << ball.x << "," << ball.y;
-        const double step = play().flightTime() - last;
-        last = play().flightTime();
-        if (last > PlayService::kFastForwardAfter + 0.1) {
-            EXPECT_NEAR(step, PlayService::kFastForwardRate * kDt, 1e-9);
+        const double step = field().flightTime() - last;
+        last = field().flightTime();
+        if (last > Field::kFastForwardAfter + 0.1) {
+            EXPECT_NEAR(step, Field::kFastForwardRate * kDt, 1e-9);
             faster = true;
         }
     }
@@ -433,20 +436,20 @@ TEST_F(PlayTest, AFrameFarLongerThanAStepPlaysAsAShortOneAndTheFlightLandsWhereF
     // The same swing flown at 1/60 s frames and at frames of 2 s: the world's fixed steps give the same
     // landing, and a long frame advances play by its cap (three times that once the flight runs faster).
     auto fly = [&](double frame, std::vector<double>* advances) {
-        PlayService::Setup s;
+        VenueRound::Setup s;
         s.seed = 2;
         s.stats = {100, 100, 100};
         s.targetFeet = 400;
-        play().start(s);
-        while (play().phase() != Phase::Pitch || play().phaseTime() + 1.5 * kDt < play().pitchArrival()) h.runFrames(1);
-        EXPECT_TRUE(play().swing());
-        for (int i = 0; i < 3000 && play().phase() == Phase::Flight; ++i) {
-            const double before = play().flightTime();
+        startRound(s);
+        while (field().phase() != Phase::Pitch || field().phaseTime() + 1.5 * kDt < field().pitchArrival()) h.runFrames(1);
+        EXPECT_TRUE(session().tap());
+        for (int i = 0; i < 3000 && field().phase() == Phase::Flight; ++i) {
+            const double before = field().flightTime();
             h.runtime.frame(frame);
-            if (advances && play().phase() == Phase::Flight) advances->push_back(play().flightTime() - before);
+            if (advances && field().phase() == Phase::Flight) advances->push_back(field().flightTime() - before);
         }
-        EXPECT_EQ(play().phase(), Phase::Tally);
-        return play().finalDistance();
+        EXPECT_EQ(field().phase(), Phase::Tally);
+        return venueRound().finalDistance();
     };
     const double fine = fly(kDt, nullptr);
     std::vector<double> advances;
@@ -455,32 +458,32 @@ TEST_F(PlayTest, AFrameFarLongerThanAStepPlaysAsAShortOneAndTheFlightLandsWhereF
     EXPECT_DOUBLE_EQ(coarse, fine);
     ASSERT_FALSE(advances.empty());
     for (size_t i = 0; i < advances.size(); ++i) {
-        const double expected = i < 15 ? 0.1 : 0.1 * PlayService::kFastForwardRate;  // 15 × 0.1 s reach the fast part
+        const double expected = i < 15 ? 0.1 : 0.1 * Field::kFastForwardRate;  // 15 × 0.1 s reach the fast part
         EXPECT_NEAR(advances[i], expected, 1e-9) << "frame " << i;
     }
 }
 
 TEST_F(PlayTest, ATapDuringTheResumeCountdownSwingsNotAndThePitchWaitsForIt) {
-    PlayService::Setup s;
-    play().start(s);
-    while (play().phase() != Phase::Pitch || play().phaseTime() + 0.2 < play().pitchArrival()) h.runFrames(1);
+    VenueRound::Setup s;
+    startRound(s);
+    while (field().phase() != Phase::Pitch || field().phaseTime() + 0.2 < field().pitchArrival()) h.runFrames(1);
     h.host.pauseGame();
     h.host.resumeGame();  // the countdown screen holds play until it is done
-    ASSERT_EQ(play().holds(), 1);
-    const double t = play().phaseTime();
+    ASSERT_EQ(session().holds(), 1);
+    const double t = field().phaseTime();
     h.host.clearCalls();
     h.tapAt(240, 160);
-    EXPECT_FALSE(play().swing());
-    EXPECT_EQ(play().phase(), Phase::Pitch);
-    EXPECT_EQ(play().phaseTime(), t);
+    EXPECT_FALSE(session().tap());
+    EXPECT_EQ(field().phase(), Phase::Pitch);
+    EXPECT_EQ(field().phaseTime(), t);
     for (const std::string& c : h.host.calls()) EXPECT_NE(c.rfind("swing", 0), 0u) << c;
     // After the countdown the same pitch comes on, and a tap on time meets it.
-    for (int i = 0; i < 600 && play().holds() > 0; ++i) h.runFrames(1);
-    ASSERT_EQ(play().holds(), 0);
-    while (play().phase() == Phase::Pitch && play().phaseTime() + 1.5 * kDt < play().pitchArrival()) h.runFrames(1);
-    ASSERT_EQ(play().phase(), Phase::Pitch);
+    for (int i = 0; i < 600 && session().holds() > 0; ++i) h.runFrames(1);
+    ASSERT_EQ(session().holds(), 0);
+    while (field().phase() == Phase::Pitch && field().phaseTime() + 1.5 * kDt < field().pitchArrival()) h.runFrames(1);
+    ASSERT_EQ(field().phase(), Phase::Pitch);
     h.tapAt(240, 160);
-    EXPECT_EQ(play().phase(), Phase::Flight);
+    EXPECT_EQ(field().phase(), Phase::Flight);
 }
 
 TEST_F(PlayTest, FatigueOutsideZeroToOneCountsAsItsNearestEnd) {
@@ -491,21 +494,21 @@ TEST_F(PlayTest, FatigueOutsideZeroToOneCountsAsItsNearestEnd) {
     const double inf = std::numeric_limits<double>::infinity();
     const Case cases[] = {{-1, 1}, {0, 1}, {0.5, 0.75}, {1, 0.5}, {2, 0.5}, {inf, 1}, {-inf, 1}, {std::nan(""), 1}};
     for (const Case& c : cases) {
-        PlayService::Setup s;
+        VenueRound::Setup s;
         s.stats = {40, 60, 80};
         s.fatigue = c.fatigue;
-        play().start(s);
-        EXPECT_DOUBLE_EQ(play().stats().power, 40 * c.strength) << c.fatigue;
-        EXPECT_DOUBLE_EQ(play().stats().contact, 60 * c.strength) << c.fatigue;
-        EXPECT_DOUBLE_EQ(play().stats().vision, 80 * c.strength) << c.fatigue;
+        startRound(s);
+        EXPECT_DOUBLE_EQ(venueRound().stats().power, 40 * c.strength) << c.fatigue;
+        EXPECT_DOUBLE_EQ(venueRound().stats().contact, 60 * c.strength) << c.fatigue;
+        EXPECT_DOUBLE_EQ(venueRound().stats().vision, 80 * c.strength) << c.fatigue;
     }
     // A saved fatigue out of range is reported and the player plays rested.
     for (const char* saved : {"1.5", "-0.25", "nan", "tired"}) {
         h.runtime.console.clear();
         ASSERT_EQ(h.host.profile().setSetting("fatigue", saved), ProfileStore::Write::Done);
         h.host.startKapwinDada();
-        EXPECT_EQ(play().setup().fatigue, 0) << saved;
-        EXPECT_DOUBLE_EQ(play().stats().power, h.host.playerTotalPower()) << saved;
+        EXPECT_EQ(venueRound().setup().fatigue, 0) << saved;
+        EXPECT_DOUBLE_EQ(venueRound().stats().power, h.host.playerTotalPower()) << saved;
         EXPECT_TRUE(printed(h.runtime.console, std::string("Profile: fatigue '") + saved + "' is not a fraction from 0 to 1"))
             << saved;
     }
@@ -537,20 +540,20 @@ TEST_F(PlayTest, TheRoundTakesTheVenueAndThePlayerAsTheyAreAtItsStart) {
     ASSERT_TRUE(h.host.profile().setSetting("fatigue", "1") == ProfileStore::Write::Done);
     h.host.setSelectedCharacter(1);
     h.host.startKapwinDada();
-    const PlayService::Setup& s = play().setup();
+    const VenueRound::Setup& s = venueRound().setup();
     EXPECT_EQ(s.venueId, 3);
     EXPECT_EQ(s.targetFeet, 340);
     EXPECT_EQ(s.character, 1);
     // Fully tired: the round swings with half of each of a new player's stats.
     EXPECT_EQ(s.stats.power, h.host.playerTotalPower());
     EXPECT_EQ(s.fatigue, 1);
-    EXPECT_DOUBLE_EQ(play().stats().power, h.host.playerTotalPower() / 2);
-    EXPECT_DOUBLE_EQ(play().stats().contact, h.host.playerTotalContact() / 2);
-    EXPECT_DOUBLE_EQ(play().stats().vision, h.host.playerTotalVision() / 2);
+    EXPECT_DOUBLE_EQ(venueRound().stats().power, h.host.playerTotalPower() / 2);
+    EXPECT_DOUBLE_EQ(venueRound().stats().contact, h.host.playerTotalContact() / 2);
+    EXPECT_DOUBLE_EQ(venueRound().stats().vision, h.host.playerTotalVision() / 2);
     // Each round gets a seed of its own.
     const uint64_t seed = s.seed;
     h.host.restartGame();
-    EXPECT_NE(play().setup().seed, seed);
+    EXPECT_NE(venueRound().setup().seed, seed);
 }
 
 TEST_F(PlayTest, QuittingEndsTheRoundAndItsView) {
@@ -558,10 +561,10 @@ TEST_F(PlayTest, QuittingEndsTheRoundAndItsView) {
     h.runSeconds(1);
     ASSERT_TRUE(h.find("PlayWorld"));
     h.host.restartGame();
-    EXPECT_TRUE(play().running());
-    EXPECT_EQ(play().pitch(), 1);
+    EXPECT_TRUE(field().running());
+    EXPECT_EQ(field().pitch(), 1);
     h.host.quitGame("main_menu");
-    EXPECT_FALSE(play().running());
+    EXPECT_FALSE(field().running());
     EXPECT_FALSE(h.find("PlayWorld"));
     h.runSeconds(1);  // nothing of the round is left to run
 }
@@ -574,7 +577,7 @@ TEST_F(PlayTest, ThePauseButtonHoldsTheRoundUnderThePauseMenuAndResumeGoesOnAfte
     ASSERT_TRUE(h.tapTag("PlayPauseButton"));
     h.runSeconds(0.6);
     EXPECT_TRUE(h.host.called("pauseGame"));
-    EXPECT_TRUE(play().paused());
+    EXPECT_TRUE(session().paused());
     EXPECT_TRUE(h.find("PauseMenu"));
     ASSERT_TRUE(h.tapTag("PlayPauseButton"));  // behind the menu now: nothing more
     EXPECT_EQ(std::count(h.host.calls().begin(), h.host.calls().end(), "pauseGame"), 1);
@@ -583,8 +586,8 @@ TEST_F(PlayTest, ThePauseButtonHoldsTheRoundUnderThePauseMenuAndResumeGoesOnAfte
     EXPECT_FALSE(h.find("PauseMenu"));
     EXPECT_TRUE(h.host.called("resumeGame"));
     h.runSeconds(2.5);  // the countdown
-    EXPECT_FALSE(play().paused());
-    EXPECT_TRUE(play().running());
+    EXPECT_FALSE(session().paused());
+    EXPECT_TRUE(field().running());
 }
 
 TEST_F(PlayTest, TheTipsSayWhatEachStatDoesInTheSwing) {
@@ -616,7 +619,7 @@ TEST_F(PlayTest, TheResultsOpenWithoutThePauseButtonAndTheNextRoundHasItAgain) {
     h.host.startKapwinDada();
     ASSERT_TRUE(h.find("PlayPauseButton"));
     playRound();
-    ASSERT_EQ(play().phase(), Phase::Over);
+    ASSERT_EQ(field().phase(), Phase::Over);
     h.runFrames(2);
     ASSERT_TRUE(h.find("GameOverMenu"));
     EXPECT_FALSE(h.find("PlayPauseButton")) << "a round that is over shows no pause button behind the results' tabs";
@@ -635,9 +638,9 @@ TEST_F(PlayTest, ARoundIsBankedOnceWhateverShowsItsResults) {
     h.host.setCurrentVenue(0);
     h.host.startKapwinDada();
     RoundRecord round = playRound();
-    ASSERT_EQ(play().phase(), Phase::Over);
+    ASSERT_EQ(field().phase(), Phase::Over);
     ASSERT_GT(round.coins, 0);
-    const auto& picked = play().powerUpsCollected();
+    const auto& picked = venueRound().powerUpsCollected();
     const int kept = int(picked.size()) - int(std::count(picked.begin(), picked.end(), "fire"));
     ASSERT_GT(kept, 0) << "the round picks up power-ups to bank";
     h.runFrames(2);

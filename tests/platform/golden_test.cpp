@@ -10,7 +10,7 @@
 #include <filesystem>
 
 #include "app/shots.h"
-#include "host/reference/play.h"
+#include "host/reference/play/modes/venue_round.h"
 #include "tests/platform/pixels.h"
 
 namespace kap::test {
@@ -77,12 +77,13 @@ TEST(Golden, ARoundShowsItsPowerUpsAndVisionsMarkAtThePlate) {
             if (!s.host.isPowerupActivated(powerUp(s.host, id))) s.host.togglePowerUp(powerUp(s.host, id), true);
         }
         s.host.startKapwinDada();
-        PlayService& play = s.host.play();
-        ASSERT_EQ(play.setup().powerUps.size(), 6u);
-        const double window = swingWindow(play.stats());
-        for (int i = 0; i < 600 && !(play.phase() == PlayService::Phase::Pitch && play.phaseTime() >= play.pitchArrival() - window / 2); ++i)
+        PlaySession& play = s.host.session();
+    Field& field = play.field();
+        ASSERT_EQ(play.modeAs<VenueRound>()->setup().powerUps.size(), 6u);
+        const double window = swingWindow(play.modeAs<VenueRound>()->stats());
+        for (int i = 0; i < 600 && !(field.phase() == Field::Phase::Pitch && field.phaseTime() >= field.pitchArrival() - window / 2); ++i)
             s.step();
-        ASSERT_EQ(play.phase(), PlayService::Phase::Pitch);
+        ASSERT_EQ(field.phase(), Field::Phase::Pitch);
         expectMatchesGolden(s, "round_powerups_" + std::to_string(w) + "x" + std::to_string(h));
     }
 }
@@ -90,17 +91,18 @@ TEST(Golden, ARoundShowsItsPowerUpsAndVisionsMarkAtThePlate) {
 // The first hit of a round with the fire ball lit, in the air: drawn as a fire ball, its icon in the row.
 TEST(Golden, AHitOnFireFliesAsAFireBall) {
     app::Session s(app::defaultSessionConfig());
-    PlayService::Setup setup;
+    VenueRound::Setup setup;
     setup.seed = 5;
     setup.targetFeet = 250;
     setup.powerUps = {"fire", "magnet"};
-    PlayService& play = s.host.play();
-    play.start(setup);
-    for (int i = 0; i < 900 && !(play.phase() == PlayService::Phase::Flight && play.flightTime() >= 0.6); ++i) {
-        if (play.phase() == PlayService::Phase::Pitch && play.phaseTime() + app::kDt / 2 >= play.pitchArrival()) play.swing();
+    PlaySession& play = s.host.session();
+    Field& field = play.field();
+    play.play(std::make_unique<VenueRound>(setup));
+    for (int i = 0; i < 900 && !(field.phase() == Field::Phase::Flight && field.flightTime() >= 0.6); ++i) {
+        if (field.phase() == Field::Phase::Pitch && field.phaseTime() + app::kDt / 2 >= field.pitchArrival()) play.tap();
         s.step();
     }
-    ASSERT_TRUE(play.flightOnFire());
+    ASSERT_TRUE(play.modeAs<VenueRound>()->flightOnFire());
     expectMatchesGolden(s, "round_on_fire_480x320");
 }
 

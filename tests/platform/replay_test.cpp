@@ -106,15 +106,16 @@ TEST(Replay, ARecordedRoundReplaysToTheSamePictureAndScore) {
         ASSERT_TRUE(rec.open(file.string(), 480, 320));
         app::Session s(app::defaultSessionConfig());
         app::Camera camera(s);
-        PlayService& play = s.host.play();
+        PlaySession& play = s.host.session();
+        Field& field = play.field();
         rec.command(s.runtime.frameNumber(), "play 0");
         s.host.setCurrentVenue(0);
         s.host.startKapwinDada();
         int tapped = 0;
-        for (int f = 0; f < 60 * 300 && play.phase() != PlayService::Phase::Over; ++f) {
-            if (play.phase() == PlayService::Phase::Pitch && tapped != play.pitch() &&
-                play.phaseTime() + 1.5 / 60 >= play.pitchArrival()) {
-                tapped = play.pitch();
+        for (int f = 0; f < 60 * 300 && field.phase() != Field::Phase::Over; ++f) {
+            if (field.phase() == Field::Phase::Pitch && tapped != field.pitch() &&
+                field.phaseTime() + 1.5 / 60 >= field.pitchArrival()) {
+                tapped = field.pitch();
                 // Every third pitch a little late, so the round is not all perfect swings.
                 const float x = 200 + float(tapped * 7 % 80);
                 rec.touch(s.runtime.frameNumber(), {TouchInput::Kind::Press, x, 150});
@@ -125,14 +126,14 @@ TEST(Replay, ARecordedRoundReplaysToTheSamePictureAndScore) {
                 s.runtime.pushTouch({TouchInput::Kind::Release, x, 150});
             }
             s.step();
-            if (play.pitch() == 4 && play.phase() == PlayService::Phase::Flight && live.empty()) {
+            if (field.pitch() == 4 && field.phase() == Field::Phase::Flight && live.empty()) {
                 rec.command(s.runtime.frameNumber(), "shot flight");
                 camera.draw();
                 live = pixels(camera.surface());
             }
         }
-        ASSERT_EQ(play.phase(), PlayService::Phase::Over);
-        liveScore = play.score();
+        ASSERT_EQ(field.phase(), Field::Phase::Over);
+        liveScore = play.mode().score();
         rec.finish(s.runtime.frameNumber());
         liveCalls = s.host.calls();
     }
