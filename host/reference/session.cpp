@@ -6,6 +6,7 @@
 #include <optional>
 #include <random>
 
+#include "host/reference/host_page.h"
 #include "host/reference/mission_progress.h"
 #include "host/reference/missions.h"
 #include "host/reference/player.h"
@@ -135,7 +136,7 @@ void PlaySession::finished() {
 void PlaySession::showResults() {
     resultsDue_ = false;
     // Play that is over cannot be paused: its button would show behind the results menu's tabs.
-    core_.rt.scene.destroy(core_.rt.scene.find("PlayPauseButton"));
+    core_.rt.scene.destroy(pauseButton_);
     if (core_.rt.modules.has("ResultsMenu")) core_.rt.modules.start("ResultsMenu");
     // Whatever the results menu did, play's coins are banked, once: a screen that banked them already
     // makes this a duplicate of its own credit.
@@ -204,17 +205,10 @@ void PlaySession::pickupCollected(const std::string& /*kind*/, ObjectId object) 
 // The pause button, top right, in front of the field's tap zone and behind every menu; it goes when
 // play's screens are taken down.
 void PlaySession::addPauseButton() {
-    auto& scene = core_.rt.scene;
-    scene.destroy(scene.find("PlayPauseButton"));
+    core_.rt.scene.destroy(pauseButton_);
     const float s = float(menuScale_());
-    const ObjectId button = scene.create("PlayPauseButton");
-    scene.setPosition(button, {float(core_.rt.width()) - 24 * s, 24 * s});
-    GraphicStyle st;
-    st.layer = Layer::HUD;
-    st.priority = 150;
-    st.scale = {s, s};
-    scene.addFrame(button, "xml_resources/sprite_menu.xml", "btn_pause", st);
-    scene.addZone(button, 36 * s, 36 * s, 150);
+    const ObjectId button = pauseButton_ = hostButton(core_.rt, "PlayPauseButton", art::sprite_menu::btn_pause,
+                                                      {float(core_.rt.width()) - 24 * s, 24 * s}, s, 36 * s, Layer::HUD, 150);
     struct Tap {
         static Task run(PlaySession* session, ObjectId o) {
             co_await wait(on<MsgTouch>(o, [session](const MsgTouch& t) {

@@ -131,6 +131,7 @@ private:
     bool paused_ = false;
     int holds_ = 0;
     ObjectId countdown_;
+    ObjectId pauseButton_;  // the round's, while it can be paused
     std::string key_;          // "round:N", N counted in the profile across runs and instances
     uint64_t runId_ = 0;       // keys this run's sessions when the profile cannot count them
     int64_t uncountedSessions_ = 0;

@@ -1,3 +1,4 @@
+#include "art/names.h"
 #include "host/reference/play/field.h"
 
 #include <box2d/box2d.h>
@@ -27,8 +28,6 @@ constexpr const char* kShapeGround = "GROUND";
 constexpr const char* kShapeFence = "FENCE";
 constexpr const char* kShapePickup = "PICKUP";
 
-constexpr const char* kSheet = "xml_resources/sprite_play.xml";
-constexpr const char* kIcons = "xml_resources/kp_icons.xml";
 
 constexpr double kStep = 1.0 / 120.0;  // the world's fixed step: the same steps for the same frames
 constexpr double kBallRadius = 0.35;   // m: larger than a real ball, so pickups near its path are met
@@ -213,7 +212,7 @@ void Field::buildView() {
     scene.setPosition(sky, {core_.rt.width() / 2.0f, core_.rt.height() / 2.0f});
     st.scale = {core_.rt.width() / 720.0f, core_.rt.height() / 360.0f};
     st.scale.x = st.scale.y = std::max(st.scale.x, st.scale.y);
-    scene.addFrame(sky, "xml_resources/sprite_main.xml", "background", st);
+    scene.addFrame(sky, art::sprite_main::background.sheet, art::sprite_main::background.name, st);
     // The field: a long strip of ground and the fence at the setup's distance.
     const double fence = setup_.fenceFeet / kFeetPerMeter;
     ObjectId ground = scene.create("PlayGround", root_);
@@ -223,20 +222,20 @@ void Field::buildView() {
     for (int i = -1; i * 60.0 < fence + 120; ++i) {
         st.offset = {float(i) * 60 * ppm, 0};
         st.scale = {ppm * 61 / 480.0f, s};  // a little overlap: no seams between the strips
-        scene.addFrame(ground, kSheet, "ground", st);
+        scene.addFrame(ground, art::sprite_play::ground.sheet, art::sprite_play::ground.name, st);
     }
     ObjectId fenceObject = scene.create("PlayFence", root_);
     scene.setPosition(fenceObject, {float(fence) * ppm, 0});
     st.offset = {0, 0};
     st.anchor = {0.5f, 1};
     st.scale = {s, float(kFenceHeight) * ppm / 24.0f};
-    scene.addFrame(fenceObject, kSheet, "fence", st);
+    scene.addFrame(fenceObject, art::sprite_play::fence.sheet, art::sprite_play::fence.name, st);
 
     pitcher_ = scene.create("PlayPitcher", root_);
     scene.setPosition(pitcher_, {float(kPitchDistance) * ppm, 0});
     st.scale = {s, s};
     st.priority = 60;
-    scene.addFrame(pitcher_, kSheet, "pitching_machine", st);
+    scene.addFrame(pitcher_, art::sprite_play::pitching_machine.sheet, art::sprite_play::pitching_machine.name, st);
 
     batter_ = scene.create("PlayBatter", root_);
     scene.setPosition(batter_, {-1.0f * ppm, -100 * 0.4f * s});
@@ -246,13 +245,13 @@ void Field::buildView() {
     ball_ = scene.create("PlayBall", root_);
     st.priority = 40;
     st.anchor = {0.5f, 0.5f};
-    ballFrame_ = scene.addFrame(ball_, kSheet, "ball", st);
+    ballFrame_ = scene.addFrame(ball_, art::sprite_play::ball.sheet, art::sprite_play::ball.name, st);
     // A hit on fire: the flaming ball, about twice the ball's size, its ball where the ball is.
     GraphicStyle fire = st;
     fire.scale = {0.4f * s, 0.4f * s};
     fire.anchor = {0.5f, 0.6f};
     fire.visible = false;
-    fireFrame_ = scene.addFrame(ball_, kIcons, "fire_ball", fire);
+    fireFrame_ = scene.addFrame(ball_, art::kp_icons::fire_ball.sheet, art::kp_icons::fire_ball.name, fire);
 
     // The stretch of the pitch's path that a swing meets, at the plate.
     if (setup_.markSwingWindow) {
@@ -261,7 +260,7 @@ void Field::buildView() {
         mark.layer = Layer::OBJECTS;
         mark.priority = 45;
         mark.visible = false;
-        scene.addFrame(visionMark_, kSheet, "swing_window", mark);
+        scene.addFrame(visionMark_, art::sprite_play::swing_window.sheet, art::sprite_play::swing_window.name, mark);
     }
 
     // The world: ground, fence, the batter's shape for tickets and the left bound.
@@ -534,15 +533,15 @@ ObjectId Field::addPickup(PickupKind kind, double x, double y, const std::string
     st.priority = 46;
     st.scale = {0.6f * s, 0.6f * s};
     switch (kind) {
-        case PickupKind::Coin: scene.addFrame(p->object, kIcons, "basic_currency_gold_coin_b", st); break;
+        case PickupKind::Coin: scene.addFrame(p->object, art::kp_icons::basic_currency_gold_coin_b.sheet, art::kp_icons::basic_currency_gold_coin_b.name, st); break;
         case PickupKind::Letter: {
             std::string frame = "letter_";
             for (char c : detail) frame += char(std::tolower(static_cast<unsigned char>(c)));
-            scene.addFrame(p->object, kIcons, frame, st);
+            scene.addFrame(p->object, art::kp_icons::sheet, frame, st);
             break;
         }
-        case PickupKind::PowerUp: scene.addFrame(p->object, kIcons, "powerup_" + detail, st); break;
-        case PickupKind::Trophy: scene.addFrame(p->object, kSheet, "trophy", st); break;
+        case PickupKind::PowerUp: scene.addFrame(p->object, art::kp_icons::sheet, "powerup_" + detail, st); break;
+        case PickupKind::Trophy: scene.addFrame(p->object, art::sprite_play::trophy.sheet, art::sprite_play::trophy.name, st); break;
         case PickupKind::Ticket: break;  // its screen adds its spinning animation
     }
     World& w = *world_;
@@ -557,7 +556,7 @@ ObjectId Field::addPickup(PickupKind kind, double x, double y, const std::string
     const bool laterScreen = kind == PickupKind::Coin;  // coins' screens start when they are collected
     p->standIn = laterScreen ? !(core_.rt.modules.has("Coin") && core_.rt.modules.has("CoinMag"))
                              : !core_.rt.modules.has(screenOf(kind));
-    if (ticket && p->standIn) scene.addFrame(p->object, kIcons, "ticket_0", st);
+    if (ticket && p->standIn) scene.addFrame(p->object, art::kp_icons::ticket_0.sheet, art::kp_icons::ticket_0.name, st);
     ObjectId object = p->object;
     w.byObject[packObject(object)] = p.get();
     pickups_.push_back(std::move(p));

@@ -1,3 +1,4 @@
+#include "art/names.h"
 #include "host/reference/play/modes/venue_round.h"
 
 #include <fmt/format.h>
@@ -13,7 +14,6 @@
 namespace kap {
 
 namespace {
-constexpr const char* kIcons = "xml_resources/kp_icons.xml";
 constexpr const char* kLetters = "KAPWIN";
 }  // namespace
 
@@ -292,7 +292,7 @@ void VenueRound::showPowerUps() {
     for (size_t i = 0; i < shown.size(); ++i) {
         ObjectId icon = scene.create("PlayPowerUpIcon", powerUpIcons_);
         scene.setPosition(icon, {(20 + 30 * float(i)) * s, 20 * s});
-        scene.addFrame(icon, kIcons, "powerup_" + shown[i], st);
+        scene.addFrame(icon, art::kp_icons::sheet, "powerup_" + shown[i], st);
     }
 }
 
