@@ -37,6 +37,7 @@ const char* kUsage =
     "  --tour DIR          make the tour into DIR\n"
     "  --print-calls       print the host operations the screens asked for, on exit\n"
     "  --play VENUE        open the window on a round at that venue (tap or click to swing)\n"
+    "  --menu-scale S      lay the screens out at menu scale S (0.25 to 8) whatever the size: a preview\n"
     "In the window: P pauses a round, F1 opens the inspector, F12 writes a screenshot into the shots folder,\n"
     "Escape quits.\n";
 
@@ -45,6 +46,7 @@ struct Options {
     std::string profile, record, script, shots = "shots", tour;
     bool headless = false, printCalls = false, tourAsked = false;
     int play = -1;  // a venue: the window opens on a round there
+    double menuScale = 0;
 };
 
 bool parseOptions(int argc, char** argv, Options& o) {
@@ -83,6 +85,15 @@ bool parseOptions(int argc, char** argv, Options& o) {
             o.headless = true;
         } else if (a == "--print-calls") {
             o.printCalls = true;
+        } else if (a == "--menu-scale") {
+            if (!value(v)) return false;
+            char* end = nullptr;
+            const double scale = std::strtod(v.c_str(), &end);
+            if (v.empty() || *end != 0 || !(scale >= 0.25 && scale <= 8)) {
+                std::fprintf(stderr, "kapwin: --menu-scale wants a number from 0.25 to 8, for example 1.5 (got '%s')\n", v.c_str());
+                return false;
+            }
+            o.menuScale = scale;
         } else if (a == "--play") {
             if (!value(v)) return false;
             char* end = nullptr;
@@ -271,6 +282,7 @@ int main(int argc, char** argv) {
     SessionConfig config = defaultSessionConfig();
     config.echoConsole = true;
     if (o.size) config.width = o.size->first, config.height = o.size->second;
+    config.menuScale = o.menuScale;
     bool headless = o.headless || !o.script.empty() || o.tourAsked || !haveDisplay();
     if (!o.script.empty()) {
         if (!o.profile.empty()) config.profilePath = o.profile;

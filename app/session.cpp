@@ -21,6 +21,7 @@ static HostConfig hostConfig(const SessionConfig& c) {
     HostConfig hc;
     hc.profilePath = c.profilePath;
     hc.dataDir = c.dataDir;
+    hc.menuScale = c.menuScale;
     return hc;
 }
 

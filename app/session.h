@@ -19,6 +19,7 @@ struct SessionConfig {
     std::string fontList;
     std::string dataDir;
     bool echoConsole = false;
+    double menuScale = 0;  // 0: from the size; else screens are laid out at this scale (--menu-scale)
 };
 
 /// Generated art first, then the source assets (fonts, texts, anything a team drops in).

@@ -34,8 +34,10 @@ struct HostCore {
         }
         return false;
     }
-    /// Design units to pixels for menus and play: the 480x320 design fitted into the screen.
-    double menuScale() const { return std::min(rt.width() / 480.0, rt.height() / 320.0); }
+    /// Design units to pixels for menus and play: the 480x320 design fitted into the screen, unless a
+    /// scale was set (a preview of a screen at a scale its size would not give).
+    double menuScale() const { return fixedMenuScale > 0 ? fixedMenuScale : std::min(rt.width() / 480.0, rt.height() / 320.0); }
+    double fixedMenuScale = 0;
     /// The balance changed: every open currency row refreshes.
     void currencyChanged() { rt.sched.send(kGameReceiver, MsgUpdateStoreCurrency{}); }
 };

@@ -44,6 +44,7 @@ const char* shortReason(ProfileStore::Problem p) {
 
 ReferenceHost::ReferenceHost(Runtime& runtime, const HostConfig& config)
     : rt_(runtime), missions_(profile_, runtime.console), powerups_(profile_, runtime.console), tutorials_(profile_) {
+    if (config.menuScale > 0) core_.fixedMenuScale = std::clamp(config.menuScale, 0.25, 8.0);
     if (!profile_.open(config.profilePath, config.startingGold, config.startingPlatinum)) {
         // Play goes on in memory; the file on disk is left exactly as it was. A file that is sound but
         // cannot be written is copied, so that the player still sees their own coins and progress.

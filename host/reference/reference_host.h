@@ -36,6 +36,7 @@ struct HostConfig {
     // A new profile owns the power-ups' starting counts of the data file.
     bool startingPowerups = true;
     bool amazonStore = false;  // the app's purchases go through Amazon's app store (hasAmazonStore)
+    double menuScale = 0;      // 0: from the screen, min(W/480, H/320); else this scale (0.25 to 8)
 };
 
 class ReferenceHost : public GameHost {
