@@ -38,7 +38,8 @@ const char* kUsage =
     "  --print-calls       print the host operations the screens asked for, on exit\n"
     "  --play VENUE        open the window on a round at that venue (tap or click to swing)\n"
     "  --menu-scale S      lay the screens out at menu scale S (0.25 to 8) whatever the size: a preview\n"
-    "In the window: P pauses a round, F1 opens the inspector, F12 writes a screenshot into the shots folder,\n"
+    "In the window: P pauses a round, F1 opens the inspector, F5 reads texts and data again, F12 writes a\n"
+    "screenshot into the shots folder,\n"
     "Escape quits.\n";
 
 struct Options {
@@ -212,6 +213,12 @@ int runWindow(const Options& o, SessionConfig config) {
             if (auto touch = mouse.translate(e)) {
                 recorder.touch(s.runtime.frameNumber(), *touch);
                 s.runtime.pushTouch(*touch);
+            }
+            if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F5) {
+                // Texts and data read again, the menu on screen started again; recorded, so a replay does it too.
+                recorder.command(s.runtime.frameNumber(), "reload");
+                s.host.reloadData();
+                redraw = true;
             }
             if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_p) {
                 // P taps the round's pause button: as touches, so that a recording replays it too.

@@ -99,6 +99,7 @@ std::string checkCommand(const ScriptCommand& c) {
     if (c.verb == "press" || c.verb == "move" || c.verb == "release")
         return count(1, 1) && parsePoint(a[0], x, y) ? "" : c.verb + " needs a point X,Y";
     if (c.verb == "cancel") return count(0, 0) ? "" : "cancel takes no arguments";
+    if (c.verb == "reload") return count(0, 0) ? "" : "reload takes no arguments";
     if (c.verb == "drag") {
         if (!count(2, 3) || !parsePoint(a[0], x, y) || !parsePoint(a[1], x, y)) return "drag needs two points X,Y X,Y";
         if (a.size() == 3 && !parseDuration(a[2], frames)) return "drag's time must be seconds (1s) or frames";
@@ -191,6 +192,8 @@ bool ScriptPlayer::runCommand(const ScriptCommand& c) {
     auto say = [&](const std::string& what) { rt.console.print(fmt::format("Script line {}: {}", c.line, what)); };
     if (c.verb == "menu") {
         s_.host.loadMenu(a[0]);
+    } else if (c.verb == "reload") {
+        s_.host.reloadData();
     } else if (c.verb == "play") {
         double venue = 0;
         parseNumber(a[0], venue);

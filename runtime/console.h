@@ -1,5 +1,6 @@
 #pragma once
 // Diagnostic lines and sound playback: runtime services that backends implement or record.
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <string>
@@ -23,6 +24,7 @@ class Console {
 public:
     void print(const std::string& line) {
         appendBounded(lines_, line);
+        ++printed_;
         if (echo_) std::printf("%s\n", line.c_str());
     }
     const std::vector<std::string>& lines() const { return lines_; }
@@ -32,11 +34,21 @@ public:
         return false;
     }
     void clear() { lines_.clear(); }
+    /// How many lines were printed so far (kept or not): a mark for `since`.
+    size_t printed() const { return printed_; }
+    /// Whether a line printed after `mark` holds `text`.
+    bool printedSince(size_t mark, const std::string& text) const {
+        const size_t count = std::min(printed_ - mark, lines_.size());
+        for (size_t i = lines_.size() - count; i < lines_.size(); ++i)
+            if (lines_[i].find(text) != std::string::npos) return true;
+        return false;
+    }
     void setEcho(bool echo) { echo_ = echo; }
 
 private:
     std::vector<std::string> lines_;
     bool echo_ = false;
+    size_t printed_ = 0;
 };
 
 /// Plays sound effects by asset path; the default one only records what was asked.

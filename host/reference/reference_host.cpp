@@ -62,6 +62,7 @@ ReferenceHost::ReferenceHost(Runtime& runtime, const HostConfig& config)
         fallbackNotice_ = std::string("Progress is not being saved: ") + shortReason(problem);
     }
     if (!profile_.auditError().empty()) rt_.console.print("Profile warning: " + profile_.auditError());
+    dataDir_ = config.dataDir;
     if (!config.dataDir.empty()) {
         auto path = [&](const data::Table& table) { return config.dataDir + "/" + table.file; };
         loadTexts(path(data::kTexts));
@@ -108,15 +109,50 @@ bool ReferenceHost::called(const std::string& line) const {
     return std::find(core_.calls.begin(), core_.calls.end(), line) != core_.calls.end();
 }
 
-void ReferenceHost::loadTexts(const std::string& file) {
+std::unordered_map<std::string, std::string> ReferenceHost::readTexts(const std::string& file) {
+    std::unordered_map<std::string, std::string> out;
     data::read(data::kTexts, file, rt_.console, [&](const data::Row& f) -> data::Verdict {
         if (f[0].empty()) return "the key must not be empty";
         std::string text = f[1];
         // "\n" in the file stands for a line break.
         for (size_t p; (p = text.find("\\n")) != std::string::npos;) text.replace(p, 2, "\n");
-        texts_[f[0]] = text;
+        out[f[0]] = text;
         return {};
     });
+    return out;
+}
+
+void ReferenceHost::reloadData() {
+    log("reloadData");
+    if (dataDir_.empty()) {
+        rt_.console.print("Reload: this host reads no data files");
+        return;
+    }
+    auto path = [&](const data::Table& table) { return dataDir_ + "/" + table.file; };
+    // Whether reading a file reported anything: the reader names the file in every line it prints.
+    auto clean = [&](const std::string& file, auto read) {
+        const size_t mark = rt_.console.printed();
+        auto table = read();
+        if (!rt_.console.printedSince(mark, file)) return std::optional(std::move(table));
+        rt_.console.print("Reload: " + file + " has errors; its old data stays");
+        return std::optional<decltype(table)>();
+    };
+    const std::string textsFile = path(data::kTexts), venuesFile = path(data::kVenues), missionsFile = path(data::kMissions),
+                      powerupsFile = path(data::kPowerups), itemsFile = path(data::kStoreItems), tabsFile = path(data::kStoreTabs);
+    if (auto texts = clean(textsFile, [&] { return readTexts(textsFile); })) texts_ = std::move(*texts);
+    if (auto venues = clean(venuesFile, [&] { return loadVenueTable(venuesFile, rt_.console); })) venues_.setTable(std::move(*venues));
+    if (auto missions = clean(missionsFile, [&] { return loadMissionTable(missionsFile, rt_.console); })) missions_.setTable(std::move(*missions));
+    if (auto powerups = clean(powerupsFile, [&] { return loadPowerupTable(powerupsFile, rt_.console); })) powerups_.setTable(std::move(*powerups));
+    const size_t mark = rt_.console.printed();
+    StoreCatalogue catalogue = loadStoreCatalogue(itemsFile, tabsFile, rt_.console);
+    if (!rt_.console.printedSince(mark, itemsFile) && !rt_.console.printedSince(mark, tabsFile)) store_.setCatalogue(std::move(catalogue));
+    else rt_.console.print("Reload: the store's files have errors; its old data stays");
+    rt_.console.print("Reload: data read again");
+    if (session_.running()) return;  // play goes on; the next menu shows the new data
+    if (!currentMenu_.empty()) {
+        rt_.scene.clear();
+        startMenu(currentMenu_);
+    }
 }
 
 void ReferenceHost::pending(const std::string& op) { rt_.console.print(op + ": not available in this build yet"); }

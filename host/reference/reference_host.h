@@ -76,6 +76,10 @@ public:
     PlaySession& session() { return session_; }
     /// Pauses the round in progress and shows the pause menu (the round's pause button, P in the window).
     void showPauseMenu() { session_.showPauseMenu(); }
+    /// Reads the texts and data files again (F5 in the window, `reload` in a script). A file with an
+    /// error (one the reader reports) keeps the old table, and the console says why; the menu on screen
+    /// starts again with what was read. During play the new data waits for the next menu.
+    void reloadData();
 
     void loadMenu(const std::string& menu) override;
     void quitGame(const std::string& menu) override;
@@ -209,7 +213,12 @@ private:
     PlaySession::ModeMaker venueRound();
     /// Starts the menu's module; when there is none, back to the last menu that opened.
     bool startMenu(const std::string& menu);
-    void loadTexts(const std::string& file);
+    /// The texts of a file, by key.
+    std::unordered_map<std::string, std::string> readTexts(const std::string& file);
+    void loadTexts(const std::string& file) {
+        for (auto& [key, text] : readTexts(file)) texts_[key] = std::move(text);
+    }
+    std::string dataDir_;
     void currencyChanged();
     std::optional<int64_t> coinAmount(const std::string& op, double amount);
     void pending(const std::string& op);
