@@ -20,13 +20,11 @@ const char* resultKey(double fromTarget, int consecutiveHomeRuns) {
     return "RESULT_SCREEN_NICE_TRY";
 }
 
-Task homerun(Args args) {
-    auto& scene = rt().scene;
-    auto& actions = rt().actions;
-    auto& sound = rt().sound();
-    GameHost& host = game();
-    const float s = float(host.menuScale()), W = float(rt().width()), H = float(rt().height());
-    const Units u{s};
+Task homerun(ScreenContext ctx, Args args) {
+    auto& [runtime, host, s, W, H, u] = ctx;
+    auto& scene = runtime.scene;
+    auto& actions = runtime.actions;
+    auto& sound = runtime.sound();
     const ObjectId root = args.object(0);
 
     const double fromTarget = host.getDistanceFromTarget();

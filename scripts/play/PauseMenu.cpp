@@ -82,7 +82,7 @@ Task PauseMenu::show() {
     addFrame(box, menu::box_large, {.layer = Layer::HUD, .priority = kBase - 1, .scale = u.scale()});
     const StatInfo stats[] = {host.getContactStatInfo(true), host.getVisionStatInfo(true), host.getPowerStatInfo(true)};
     const float rows[] = {-20, 5, 30};
-    for (int k = 0; k < 3; ++k) StatBar::create(stats[k], true, Layer::HUD, kBase - 3, box, 0, u(rows[k]));
+    for (int k = 0; k < 3; ++k) StatBar::create(context(), stats[k], true, Layer::HUD, kBase - 3, box, 0, u(rows[k]));
     scene.addText(box, text("PAUSE"), {.font = host.getMidSizeFont(), .scale = s},
                   {.layer = Layer::HUD, .priority = kBase - 2, .offset = {0, -boxH * s / 2 + u(10)}, .anchor = {0.5f, 0}});
 

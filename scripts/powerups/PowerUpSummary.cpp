@@ -52,7 +52,7 @@ void PowerUpSummary::build() {
     for (const StoreItem& item : host.getPlayerItems(int(ItemCategory::POWERUP), inGame_)) {
         // During play the active ones; before play every one that is listed before play.
         if (inGame_ ? !item.activated_ : item.id_ < 0) continue;
-        rows_.push_back(PowerUpItem::create({.data = item, .layer = Layer::HUD, .priority = 43, .parent = root_, .at = {0, y},
+        rows_.push_back(PowerUpItem::create(context(), {.data = item, .layer = Layer::HUD, .priority = 43, .parent = root_, .at = {0, y},
                                              .inGame = inGame_, .restartLevel = restartLevel_}));
         y += u(60);
         totalListHeight_ += u(60);

@@ -93,7 +93,7 @@ void StoreMenu::updateStats() {
     bars_.clear();
     const StatInfo stats[] = {game().getContactStatInfo(false), game().getVisionStatInfo(false), game().getPowerStatInfo(false)};
     const float ys[] = {-65, -40, -15};
-    for (int k = 0; k < 3; ++k) bars_.push_back(StatBar::create(stats[k], false, Layer::HUD, 44, card_, u(187), u(ys[k])));
+    for (int k = 0; k < 3; ++k) bars_.push_back(StatBar::create(context(), stats[k], false, Layer::HUD, 44, card_, u(187), u(ys[k])));
 }
 
 void StoreMenu::addTabs() {
@@ -134,7 +134,7 @@ Task StoreMenu::openTab(size_t index) {
     HeldFlag changing(changingTab_);
     const int category = tab.category;
     if (list_) co_await list_->hide();
-    co_await StoreList::show(list_, category, listOffset_.x, listOffset_.y, listShown_);
+    co_await StoreList::show(context(), list_, category, listOffset_.x, listOffset_.y, listShown_);
 }
 
 void StoreMenu::chooseCharacter(int character) {

@@ -23,7 +23,7 @@ void ListScreen::createBackgroundAndRoot() {
 
 void ListScreen::addSwipeList(float listHeight) {
     const float height = std::max(H, H * std::ceil(listHeight / H));
-    swipe_ = SwipeComponent::create({.width = W - u(70), .height = height, .layer = Layer::HUD, .priority = kBase - 1, .content = root_});
+    swipe_ = SwipeComponent::create(context(), {.width = W - u(70), .height = height, .layer = Layer::HUD, .priority = kBase - 1, .content = root_});
     swipe_->setUpperLimit(std::min(H / 2, H / 2 - (listHeight - u(340))));
 }
 

@@ -103,7 +103,7 @@ void VenueSelect::addMarker(const VenueInfo& venue, int i) {
 void VenueSelect::addStatBars() {
     const StatInfo stats[] = {host.getContactStatInfo(), host.getVisionStatInfo(), host.getPowerStatInfo()};
     for (int k = 1; k <= 3; ++k)
-        StatBar::create(stats[k - 1], false, Layer::MAP, kBase, static_, -W / 2 + u(75), H / 2 - u(95) + k * u(25));
+        StatBar::create(context(), stats[k - 1], false, Layer::MAP, kBase, static_, -W / 2 + u(75), H / 2 - u(95) + k * u(25));
 }
 
 Task VenueSelect::show() {
