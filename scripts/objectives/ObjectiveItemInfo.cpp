@@ -20,15 +20,15 @@ public:
                 .popup = true};
     }
     explicit ObjectiveItemInfo(const Args& a)
-        : PopupFrame(look()), name_(a.text(0)), description_(a.text(1)), platinum_(a.number(2) != 0), reward_(a.number(3)),
+        : PopupFrame(&look), name_(a.text(0)), description_(a.text(1)), platinum_(a.number(2) != 0), reward_(a.number(3)),
           progress_(a.text(4)) {}
 
 private:
-    static PopupLook look() {
+    static PopupLook look(const ScreenContext& ctx) {
         PopupLook l = looks::panel("ObjectiveItemInfo", 40);
         l.faded = "FadedBG_p";
         l.box.frame = art::sprite_menu::box_large;
-        l.close = PopupClose::at({-175 * float(game().menuScale()), (-frameSize(art::sprite_menu::box_large).y / 2 + 10) * float(game().menuScale())});
+        l.close = PopupClose::at(ctx.u(-175, -frameSize(art::sprite_menu::box_large).y / 2 + 10));
         l.swallow.when = PopupSwallow::When::ReEnabledAfterOpening;
         l.tapOutside = PopupTapOutside{};  // priority 39: a tap anywhere closes
         l.closing = closings::fadeAndShrink;

@@ -76,15 +76,15 @@ Task ListScreen::slideOut() {
 }
 
 void ListScreen::startPlay(PlayStart how) {
-    auto begin = [how] {
-        if (how == PlayStart::Restart) game().restartGame();
-        else game().startKapwinDada();
+    auto begin = [&host = host, how] {
+        if (how == PlayStart::Restart) host.restartGame();
+        else host.startKapwinDada();
     };
     if (host.isTutorialOn() || !host.tutorialComplete("main_01")) {
         auto help = HelpScreen::load();
         help->show("main_01");
-        help->onClose = [begin]() -> Task {
-            game().setTutorialComplete("main_01");
+        help->onClose = [&host = host, begin]() -> Task {
+            host.setTutorialComplete("main_01");
             begin();
             co_return;
         };

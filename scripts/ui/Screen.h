@@ -100,6 +100,8 @@ protected:
         ObjectId blocker_;
     };
     [[nodiscard]] LeavingGuard beginLeaving() { return LeavingGuard(*this); }
+    /// For a screen whose routine name is known only once its context is (a popup's look made from it).
+    void setRoutineName(std::string name) { routine_ = std::move(name); }
 
     template <class T>
     std::shared_ptr<T> self() {

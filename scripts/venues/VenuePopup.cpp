@@ -14,6 +14,7 @@ public:
         return {.name = "VenuePopup", .openedBy = {"showVenuePopup"}, .args = {{"venueId", ArgKind::Number, -1.0}},
                 .sample = {0.0}, .popup = true};
     }
+    // The look depends on the venue, read before the base (and so the screen's host) exists: game() here.
     explicit VenuePopup(const Args& args) : VenuePopup(game().getVenueInfo(int(args.number(0)))) {}
 
 private:
