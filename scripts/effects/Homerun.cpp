@@ -103,7 +103,7 @@ Task homerun(ScreenContext ctx, Args args) {
 
 // The host's root for the tally sits at (0, 0), transparent; the tour gives one the same.
 KAP_MODULE(Homerun,
-           (ModuleSpec{.name = "Homerun", .args = {{"root", ArgKind::Object}}, .sampleObject = true, .sampleObjectHidden = true}),
+           (ModuleSpec{.name = "Homerun", .args = {{"root", ArgKind::Object}}, .sampleObject = true, .sampleObjectHidden = true, .openingPictureFrame = 45}),
            homerun);
 
 }  // namespace kap

@@ -8,7 +8,7 @@ namespace {
 class TutorialOnFirePopup final : public PopupFrame {
 public:
     // Started by the round by name when a player first catches fire.
-    static ModuleSpec spec() { return {.name = "TutorialOnFirePopup", .popup = true}; }
+    static ModuleSpec spec() { return {.name = "TutorialOnFirePopup", .popup = true, .closedBy = CloseControl::tag("buttonOK")}; }
     explicit TutorialOnFirePopup(const Args&) : PopupFrame(&look) {}
 
 private:

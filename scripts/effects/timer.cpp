@@ -28,6 +28,6 @@ Task countdown(ScreenContext ctx, Args args) {
 
 }  // namespace
 
-KAP_MODULE(timer, (ModuleSpec{.name = "timer", .args = {{"object", ArgKind::Object}}, .sampleObject = true}), countdown);
+KAP_MODULE(timer, (ModuleSpec{.name = "timer", .args = {{"object", ArgKind::Object}}, .sampleObject = true, .openingPictureFrame = 20}), countdown);
 
 }  // namespace kap

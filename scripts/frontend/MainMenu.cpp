@@ -11,7 +11,7 @@ namespace main = art::sprite_main;
 
 class MainMenu final : public Screen {
 public:
-    static ModuleSpec spec() { return {.name = "MainMenu", .openedBy = {"main_menu"}}; }
+    static ModuleSpec spec() { return {.name = "MainMenu", .openedBy = {"main_menu"}, .openingPictureFrame = 45}; }
     explicit MainMenu(const Args&) {}
 
     Task show() override;

@@ -65,7 +65,7 @@ KAP_MODULE(MissionComplete,
            (ModuleSpec{.name = "MissionComplete",
                        .args = {{"banner", ArgKind::Object}, {"venueId", ArgKind::Number, 0.0}, {"missionId", ArgKind::Number, 0.0}},
                        .sample = {0.0, 0.0},
-                       .sampleObject = true}),
+                       .sampleObject = true, .openingPictureFrame = 30}),
            missionComplete);
 
 }  // namespace kap

@@ -38,7 +38,7 @@ KAP_MODULE(MissionCompleteProgress,
            (ModuleSpec{.name = "MissionCompleteProgress",
                        .args = {{"banner", ArgKind::Object}, {"isMainObjective", ArgKind::Number, 0.0}},
                        .sample = {1.0},
-                       .sampleObject = true}),
+                       .sampleObject = true, .openingPictureFrame = 30}),
            missionCompleteProgress);
 
 }  // namespace kap

@@ -17,7 +17,7 @@ public:
                          {"progressText", ArgKind::Text, std::string()}},
                 .sample = {std::string("Hit 3 balls farther than 250 feet"), std::string("Hit 3 balls farther than 250 feet"), 0.0, 250.0,
                            std::string("1 / 3")},
-                .popup = true};
+                .popup = true, .closedBy = CloseControl::besideTheBox()};
     }
     explicit ObjectiveItemInfo(const Args& a)
         : PopupFrame(&look), name_(a.text(0)), description_(a.text(1)), platinum_(a.number(2) != 0), reward_(a.number(3)),

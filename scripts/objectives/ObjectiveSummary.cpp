@@ -16,7 +16,7 @@ class ObjectiveSummary final : public ListScreen {
 public:
     static ModuleSpec spec() {
         return {.name = "ObjectiveSummary", .openedBy = {"showObjectiveSummary"},
-                .args = {{"venueId", ArgKind::Number, 0.0}, {"inGame", ArgKind::Number, 0.0}}, .sample = {0.0, 0.0}};
+                .args = {{"venueId", ArgKind::Number, 0.0}, {"inGame", ArgKind::Number, 0.0}}, .sample = {0.0, 0.0}, .openingPictureFrame = 30};
     }
     explicit ObjectiveSummary(const Args& a) : ListScreen("ObjectiveSummary"), venueId_(int(a.number(0))), inGame_(a.number(1) == 1) {}
 

@@ -22,7 +22,7 @@ public:
                 .openedBy = {"showQuitGamePrompt"},
                 .args = {{"menuToLoad", ArgKind::Text, std::string()}, {"inGame", ArgKind::Flag}, {"restartLevel", ArgKind::Flag}},
                 .sample = {std::string("main_menu"), 1.0, 0.0},
-                .popup = true};
+                .popup = true, .closedBy = CloseControl::tag("buttonNo")};
     }
     explicit QuitGamePrompt(const Args& args)
         : PopupFrame(look()), menuToLoad_(args.text(0)), inGame_(args.number(1) == 1), restartLevel_(args.number(2) == 1) {}

@@ -16,7 +16,7 @@ class PowerUpSummary final : public ListScreen {
 public:
     static ModuleSpec spec() {
         return {.name = "PowerUpSummary", .openedBy = {"showPowerUpSummary"},
-                .args = {{"inGame", ArgKind::Number, 0.0}, {"restartLevel", ArgKind::Number, 0.0}}, .sample = {0.0, 0.0}};
+                .args = {{"inGame", ArgKind::Number, 0.0}, {"restartLevel", ArgKind::Number, 0.0}}, .sample = {0.0, 0.0}, .openingPictureFrame = 30};
     }
     explicit PowerUpSummary(const Args& a) : ListScreen("PowerUpSummary", kRoutine), inGame_(a.number(0) == 1), restartLevel_(a.number(1) == 1) {}
 

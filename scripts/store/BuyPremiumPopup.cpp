@@ -14,7 +14,7 @@ class BuyPremiumPopup final : public PopupFrame {
 public:
     static ModuleSpec spec() {
         return {.name = "BuyPremiumPopup", .openedBy = {"showBuyPremiumPopup"}, .args = {{"inStore", ArgKind::Flag}},
-                .sample = {0.0}, .popup = true};
+                .sample = {0.0}, .popup = true, .closedBy = CloseControl::frame(art::sprite_menu::btn_close.name)};
     }
     explicit BuyPremiumPopup(const Args& args) : PopupFrame(look()), inStore_(args.number(0) == 1 ? 1 : 0) {}
 

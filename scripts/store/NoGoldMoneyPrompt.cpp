@@ -10,7 +10,7 @@ public:
     static ModuleSpec spec() {
         return {.name = "NoGoldMoneyPrompt", .openedBy = {"showNoGoldMoneyPrompt"},
                 .args = {{"platinum", ArgKind::Number, 0.0}, {"gold", ArgKind::Number, 0.0}}, .sample = {5.0, 500.0},
-                .popup = true};
+                .popup = true, .closedBy = CloseControl::besideTheBox()};
     }
     explicit NoGoldMoneyPrompt(const Args& args) : PopupFrame(&look), platinum_(args.number(0)), gold_(args.number(1)) {}
 

@@ -15,7 +15,7 @@ constexpr int kCharacterHero = 0, kCharacterSecond = 1;
 
 class StoreMenu final : public Screen {
 public:
-    static ModuleSpec spec() { return {.name = "StoreMenu", .openedBy = {"shop_menu"}}; }
+    static ModuleSpec spec() { return {.name = "StoreMenu", .openedBy = {"shop_menu"}, .openingPictureFrame = 30}; }
     explicit StoreMenu(const Args&) : Screen() {}
 
     Task show() override;

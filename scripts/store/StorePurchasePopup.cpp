@@ -16,7 +16,7 @@ public:
         return {.name = "StorePurchasePopup",
                 .args = {{"category", ArgKind::Number, 0.0}, {"id", ArgKind::Number, 0.0}},
                 .sample = {0.0, 1.0},
-                .popup = true};
+                .popup = true, .closedBy = CloseControl::frame(art::sprite_menu::btn_close.name)};
     }
     explicit StorePurchasePopup(const Args& args) : PopupFrame(look()), r_(fromCatalogue(int(args.number(0)), int(args.number(1)))) {}
     explicit StorePurchasePopup(PurchaseRequest request) : PopupFrame(look()), r_(std::move(request)) {}

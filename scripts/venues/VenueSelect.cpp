@@ -31,7 +31,7 @@ art::Frame markerFrame(GameHost& host, const VenueInfo& v, int listPosition) {
 
 class VenueSelect final : public Screen {
 public:
-    static ModuleSpec spec() { return {.name = "VenueSelect", .openedBy = {"venue_select"}}; }
+    static ModuleSpec spec() { return {.name = "VenueSelect", .openedBy = {"venue_select"}, .openingPictureFrame = 80}; }
     explicit VenueSelect(const Args&) : Screen(kRoutine) {}
 
     Task show() override;

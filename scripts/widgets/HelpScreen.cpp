@@ -31,7 +31,7 @@ KAP_MODULE(HelpScreen,
            (ModuleSpec{.name = "HelpScreen",
                        .args = {{"tutorialId", ArgKind::Text}, {"animateClosing", ArgKind::Flag}},
                        .sample = {std::string("main_01")},
-                       .popup = true}),
+                       .popup = true, .closedBy = CloseControl::tag("ContinueButton")}),
            helpScreenModule);
 
 HelpScreen::HelpScreen() : PopupFrame(helpLook()) {}
