@@ -11,7 +11,8 @@ class ConvertPlatinumPopup final : public PopupFrame {
 public:
     // Opened by the item card directly; by name (the tour) for a conversion offer of the catalogue.
     static ModuleSpec spec() {
-        return {.name = "ConvertPlatinumPopup", .args = {{"id", ArgKind::Number, -1.0}}, .sample = {}, .popup = true, .closedBy = CloseControl::frame(art::sprite_menu::btn_close.name)};
+        return {.name = "ConvertPlatinumPopup", .args = {{"id", ArgKind::Number, -1.0}}, .sample = {},
+                .popup = true, .closedBy = CloseControl::frame(art::sprite_menu::btn_close.name)};
     }
     explicit ConvertPlatinumPopup(const Args& args)
         : PopupFrame(look()), offer_(fromCatalogue(int(args.number(0, -1)))), name_(nameOf({}, offer_)) {}
