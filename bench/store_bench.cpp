@@ -55,7 +55,7 @@ struct StoreWorld {
     }
 };
 
-Task open(StoreListPtr* into) { co_await StoreList::show(*into, 0, 2, -116, 0.8625f); }
+Task open(StoreListPtr* into) { co_await StoreList::show(ScreenContext::current(), *into, 0, 2, -116, 0.8625f); }
 
 void StoreListOpen500(benchmark::State& state) {
     StoreWorld w;

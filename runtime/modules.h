@@ -53,8 +53,21 @@ struct ArgSpec {
     Arg fallback = {};
 };
 
+/// The control a player closes a popup with: a tagged object, the object showing a frame of the menu
+/// sheet (the close button has no tag), or a tap on the darkened screen beside the box.
+struct CloseControl {
+    enum class By : uint8_t { Nothing, Tag, Frame, BesideTheBox };
+    By by = By::Nothing;
+    std::string name;  // the tag or the frame
+
+    static CloseControl tag(std::string tag) { return {By::Tag, std::move(tag)}; }
+    static CloseControl frame(std::string frame) { return {By::Frame, std::move(frame)}; }
+    static CloseControl besideTheBox() { return {By::BesideTheBox, {}}; }
+};
+
 /// What a module declares in one place: its name, the menu names and host operations that start it,
-/// its arguments, and the sample arguments the tour and the contact sheet start it with.
+/// its arguments, and what the tour, the contact sheet and the popup contract start, picture and close
+/// it with.
 struct ModuleSpec {
     std::string name;
     std::vector<std::string> openedBy;  // "venue_select", "showVenuePopup"; empty: started by name only
@@ -63,6 +76,11 @@ struct ModuleSpec {
     bool sampleObject = false;  // an effect: the tour hands it an object at the screen centre first
     bool sampleObjectHidden = false;  // that object at (0, 0) and transparent instead, as a host's root
     bool popup = false;         // joins the popup contract table and the closing pictures
+    /// The frame of its opening (at 60 a second, from its start) that the contact sheet pictures; the
+    /// default is a popup's unfold under way.
+    int openingPictureFrame = 15;
+    /// A popup's: the control that closes it once it is open.
+    CloseControl closedBy;
 };
 
 class ModuleRegistry {

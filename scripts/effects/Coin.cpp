@@ -5,13 +5,13 @@
 namespace kap {
 namespace {
 
-Task coin(Args args) {
+Task coin(ScreenContext ctx, Args args) {
     const ObjectId coin = args.object(0);
     removeBody(coin);
-    rt().sound().play(art::sound::collect_coin);
-    co_await pickup::flyToOrigin(coin);
-    game().sendPickupCollected("Coin", coin);
-    rt().scene.destroy(coin);
+    ctx.runtime.sound().play(art::sound::collect_coin);
+    co_await pickup::flyToOrigin(ctx.runtime, coin);
+    ctx.host.sendPickupCollected("Coin", coin);
+    ctx.runtime.scene.destroy(coin);
 }
 
 }  // namespace

@@ -8,17 +8,17 @@
 namespace kap {
 namespace {
 
-Task coinMag(Args args) {
+Task coinMag(ScreenContext ctx, Args args) {
     const ObjectId coin = args.object(0), ball = args.object(1);
     removeBody(coin);
-    const Vec2 c = rt().scene.position(coin), b = rt().scene.position(ball);
+    const Vec2 c = ctx.runtime.scene.position(coin), b = ctx.runtime.scene.position(ball);
     const float x = std::floor(c.x), y = std::floor(c.y), bx = std::floor(b.x), by = std::floor(b.y);
     // Within 75 pixels of the ball on either axis the coin is collected where it is, silently.
     constexpr float kMargin = 75;
     if ((x < bx - kMargin || x > bx + kMargin) && (y < by - kMargin || y > by + kMargin))
-        co_await pickup::pursue(coin, ball, 2, 2, art::sound::collect_coin);
-    game().sendPickupCollected("Coin", coin);
-    rt().scene.destroy(coin);
+        co_await pickup::pursue(ctx.runtime, coin, ball, 2, 2, art::sound::collect_coin);
+    ctx.host.sendPickupCollected("Coin", coin);
+    ctx.runtime.scene.destroy(coin);
 }
 
 }  // namespace

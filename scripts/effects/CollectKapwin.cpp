@@ -17,14 +17,12 @@ struct Letter {
 constexpr Letter kLetters[] = {{"K", icons::letter_k}, {"A", icons::letter_a}, {"P", icons::letter_p},
                                {"W", icons::letter_w}, {"I", icons::letter_i}, {"N", icons::letter_n}};
 
-Task collectKapwin(Args) {
-    auto& scene = rt().scene;
-    auto& actions = rt().actions;
-    GameHost& host = game();
-    const float s = float(host.menuScale());
-    const Units u{s};
+Task collectKapwin(ScreenContext ctx, Args) {
+    auto& [runtime, host, s, W, H, u] = ctx;
+    auto& scene = runtime.scene;
+    auto& actions = runtime.actions;
     const ObjectId banner = scene.create("NotificationMessage");
-    scene.setPosition(banner, {float(rt().width()) / 2, u(-64)});
+    scene.setPosition(banner, {W / 2, u(-64)});
     const GraphicId box = addFrame(banner, art::sprite_menu::box_thin, {.layer = Layer::HUD, .priority = 50, .scale = {s, 1.5f * s}});
     const float boxW = scene.naturalSize(box).x * s;
     const std::vector<std::string> collected = host.getLettersCollected();

@@ -5,18 +5,16 @@
 namespace kap {
 namespace {
 
-Task fastForward(Args args) {
-    auto& scene = rt().scene;
-    auto& actions = rt().actions;
-    GameHost& host = game();
-    const float s = float(host.menuScale()), W = float(rt().width()), H = float(rt().height());
+Task fastForward(ScreenContext ctx, Args args) {
+    auto& [runtime, host, s, W, H, u] = ctx;
+    auto& scene = runtime.scene;
     const ObjectId label = args.object(0);
     scene.setPosition(label, {W / 2, H});
     scene.addText(label, host.getLocalizedText("FAST_FORWARD"), {.font = host.getDescriptionFont(), .scale = 0.5f * s},
                   {.layer = Layer::HUD, .priority = 150});
-    co_await waitForAction(actions.moveBy(label, 0, -20 * s, 0.5, Ease::BackOut));
+    co_await waitForAction(runtime.actions.moveBy(label, 0, u(-20), 0.5, Ease::BackOut));
     co_await sleepFor(1.0, label);
-    co_await waitForAction(actions.moveBy(label, 0, H / 2, 0.5, Ease::BackIn));
+    co_await waitForAction(runtime.actions.moveBy(label, 0, H / 2, 0.5, Ease::BackIn));
 }
 
 }  // namespace

@@ -20,13 +20,11 @@ const char* resultKey(double fromTarget, int consecutiveHomeRuns) {
     return "RESULT_SCREEN_NICE_TRY";
 }
 
-Task homerun(Args args) {
-    auto& scene = rt().scene;
-    auto& actions = rt().actions;
-    auto& sound = rt().sound();
-    GameHost& host = game();
-    const float s = float(host.menuScale()), W = float(rt().width()), H = float(rt().height());
-    const Units u{s};
+Task homerun(ScreenContext ctx, Args args) {
+    auto& [runtime, host, s, W, H, u] = ctx;
+    auto& scene = runtime.scene;
+    auto& actions = runtime.actions;
+    auto& sound = runtime.sound();
     const ObjectId root = args.object(0);
 
     const double fromTarget = host.getDistanceFromTarget();
@@ -105,7 +103,7 @@ Task homerun(Args args) {
 
 // The host's root for the tally sits at (0, 0), transparent; the tour gives one the same.
 KAP_MODULE(Homerun,
-           (ModuleSpec{.name = "Homerun", .args = {{"root", ArgKind::Object}}, .sampleObject = true, .sampleObjectHidden = true}),
+           (ModuleSpec{.name = "Homerun", .args = {{"root", ArgKind::Object}}, .sampleObject = true, .sampleObjectHidden = true, .openingPictureFrame = 45}),
            homerun);
 
 }  // namespace kap

@@ -6,19 +6,19 @@
 namespace kap {
 namespace {
 
-Task kapwinPickup(Args args) {
+Task kapwinPickup(ScreenContext ctx, Args args) {
     const ObjectId pickup = args.object(0);
     pickup::Touch touch;
     co_await pickup::waitForBall(pickup, touch);
     removeBody(pickup);  // it takes part in no further contacts
     if (touch.path == pickup::Path::Direct) {
-        rt().sound().play(art::sound::collect_powerup);
-        co_await pickup::flyToOrigin(pickup);
+        ctx.runtime.sound().play(art::sound::collect_powerup);
+        co_await pickup::flyToOrigin(ctx.runtime, pickup);
     } else {
-        co_await pickup::pursue(pickup, touch.attractor, 1, 1, art::sound::collect_powerup);
+        co_await pickup::pursue(ctx.runtime, pickup, touch.attractor, 1, 1, art::sound::collect_powerup);
     }
-    game().sendPickupCollected("KapwinPickup", pickup);
-    rt().scene.destroy(pickup);
+    ctx.host.sendPickupCollected("KapwinPickup", pickup);
+    ctx.runtime.scene.destroy(pickup);
 }
 
 }  // namespace

@@ -27,13 +27,14 @@ inline Task waitForBall(ObjectId pickup, Touch& touch) {
 }
 
 /// Flies the pickup to the origin over 1 s, back ease-in-out.
-inline Task flyToOrigin(ObjectId pickup) {
-    const Vec2 at = rt().scene.position(pickup);
-    co_await waitForAction(rt().actions.moveBy(pickup, -at.x, -at.y, 1.0, Ease::BackInOut));
+inline Task flyToOrigin(Runtime& runtime, ObjectId pickup) {
+    const Vec2 at = runtime.scene.position(pickup);
+    co_await waitForAction(runtime.actions.moveBy(pickup, -at.x, -at.y, 1.0, Ease::BackInOut));
 }
 
 /// The pursuit's state, stepped once per frame update (the elapsed time is not used).
 struct Pursuit {
+    Scene& scene;
     ObjectId pickup, attractor;
     float x = 0, y = 0, bx = 0, by = 0;
     float step, growth;
@@ -42,7 +43,7 @@ struct Pursuit {
         return v < target ? std::min(v + step, target) : v > target ? std::max(v - step, target) : v;
     }
     void read() {
-        const Vec2 p = rt().scene.position(pickup), b = rt().scene.position(attractor);
+        const Vec2 p = scene.position(pickup), b = scene.position(attractor);
         x = std::floor(p.x), y = std::floor(p.y), bx = std::floor(b.x), by = std::floor(b.y);
     }
     bool onFrame(const MsgFrameUpdate&) {
@@ -50,7 +51,7 @@ struct Pursuit {
         x = towards(x, bx, step);
         y = towards(y, by, step);
         if (x == bx && y == by) return true;  // arrived: this last step is not drawn
-        rt().scene.setPosition(pickup, {x, y});
+        scene.setPosition(pickup, {x, y});
         read();
         step += growth;
         return false;
@@ -59,11 +60,11 @@ struct Pursuit {
 
 /// Chases the attracting object until the pickup reaches its (rounded) position; then plays `sound`.
 /// One wait for the whole pursuit: each frame's step runs in its handler.
-inline Task pursue(ObjectId pickup, ObjectId attractor, float firstStep, float growth, const char* sound) {
-    Pursuit p{pickup, attractor, 0, 0, 0, 0, firstStep, growth};
+inline Task pursue(Runtime& runtime, ObjectId pickup, ObjectId attractor, float firstStep, float growth, const char* sound) {
+    Pursuit p{runtime.scene, pickup, attractor, 0, 0, 0, 0, firstStep, growth};
     p.read();
     co_await wait(on<&Pursuit::onFrame>(kFrameReceiver, &p));
-    rt().sound().play(sound);
+    runtime.sound().play(sound);
 }
 
 }  // namespace kap::pickup

@@ -5,19 +5,19 @@
 namespace kap {
 namespace {
 
-Task powerUpPickup(Args args) {
+Task powerUpPickup(ScreenContext ctx, Args args) {
     const ObjectId pickup = args.object(0);
     pickup::Touch touch;
     co_await pickup::waitForBall(pickup, touch);
     removeBody(pickup);  // it takes part in no further contacts
-    game().sendPickupCollected("PowerupPickup", pickup);
+    ctx.host.sendPickupCollected("PowerupPickup", pickup);
     if (touch.path == pickup::Path::Direct) {
-        rt().sound().play(art::sound::collect_powerup);
-        co_await pickup::flyToOrigin(pickup);
+        ctx.runtime.sound().play(art::sound::collect_powerup);
+        co_await pickup::flyToOrigin(ctx.runtime, pickup);
     } else {
-        co_await pickup::pursue(pickup, touch.attractor, 1, 1, art::sound::collect_powerup);
+        co_await pickup::pursue(ctx.runtime, pickup, touch.attractor, 1, 1, art::sound::collect_powerup);
     }
-    rt().scene.destroy(pickup);
+    ctx.runtime.scene.destroy(pickup);
 }
 
 }  // namespace

@@ -11,18 +11,18 @@ bool onHero(const MsgContact& m) { return std::strcmp(m.shapeB, "HERO") == 0; }
 bool onWorldLeft(const MsgContact& m) { return std::strcmp(m.shapeB, "WORLD_LEFT") == 0; }
 
 // Lost at the left bound: gone, and nothing sent. Ends with the object when the hero got it first.
-Task loseAtTheLeftBound(ObjectId ticket) {
+Task loseAtTheLeftBound(Scene& scene, ObjectId ticket) {
     co_await wait(on<MsgContact>(Receiver(ticket), &onWorldLeft));
-    rt().scene.destroy(ticket);
+    scene.destroy(ticket);
 }
 
-Task ticket(Args args) {
+Task ticket(ScreenContext ctx, Args args) {
     const ObjectId ticket = args.object(0);
-    rt().scene.addAnimated(ticket, "xml_bin/anim_pickup.bin", "pickup_ticket", {.layer = Layer::OBJECTS, .priority = 46});
-    rt().sched.spawn(loseAtTheLeftBound(ticket));
+    ctx.runtime.scene.addAnimated(ticket, "xml_bin/anim_pickup.bin", "pickup_ticket", {.layer = Layer::OBJECTS, .priority = 46});
+    ctx.runtime.sched.spawn(loseAtTheLeftBound(ctx.runtime.scene, ticket));
     co_await wait(on<MsgContact>(Receiver(ticket), &onHero));
-    game().sendPickupCollected("Ticket", ticket);
-    rt().scene.destroy(ticket);
+    ctx.host.sendPickupCollected("Ticket", ticket);
+    ctx.runtime.scene.destroy(ticket);
 }
 
 }  // namespace

@@ -6,18 +6,18 @@
 namespace kap {
 namespace {
 
-Task trophyPickup(Args args) {
+Task trophyPickup(ScreenContext ctx, Args args) {
     const ObjectId pickup = args.object(0);
     pickup::Touch touch;
     co_await pickup::waitForBall(pickup, touch);
     removeBody(pickup);  // it takes part in no further contacts
     if (touch.path == pickup::Path::Direct) {
-        co_await pickup::flyToOrigin(pickup);
+        co_await pickup::flyToOrigin(ctx.runtime, pickup);
     } else {
-        co_await pickup::pursue(pickup, touch.attractor, 1, 1, art::sound::collect_powerup);
+        co_await pickup::pursue(ctx.runtime, pickup, touch.attractor, 1, 1, art::sound::collect_powerup);
     }
-    game().sendPickupCollected("TrophyPickup", pickup);
-    rt().scene.destroy(pickup);
+    ctx.host.sendPickupCollected("TrophyPickup", pickup);
+    ctx.runtime.scene.destroy(pickup);
 }
 
 }  // namespace

@@ -8,12 +8,12 @@ namespace {
 class TutorialOnFirePopup final : public PopupFrame {
 public:
     // Started by the round by name when a player first catches fire.
-    static ModuleSpec spec() { return {.name = "TutorialOnFirePopup", .popup = true}; }
-    explicit TutorialOnFirePopup(const Args&) : PopupFrame(look()) {}
+    static ModuleSpec spec() { return {.name = "TutorialOnFirePopup", .popup = true, .closedBy = CloseControl::tag("buttonOK")}; }
+    explicit TutorialOnFirePopup(const Args&) : PopupFrame(&look) {}
 
 private:
-    static PopupLook look() {
-        const float s = float(game().menuScale());
+    static PopupLook look(const ScreenContext& ctx) {
+        const float s = ctx.s;
         // The statistic info popup's tags: only one of the two is ever open.
         PopupLook l = looks::panel("PopupStatInfo", 10);
         l.faded = "FadedBG2";

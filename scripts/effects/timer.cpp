@@ -5,14 +5,13 @@
 namespace kap {
 namespace {
 
-Task countdown(Args args) {
-    auto& scene = rt().scene;
-    auto& actions = rt().actions;
-    GameHost& host = game();
+Task countdown(ScreenContext ctx, Args args) {
+    auto& [runtime, host, s, W, H, u] = ctx;
+    auto& scene = runtime.scene;
+    auto& actions = runtime.actions;
     const ObjectId object = args.object(0);
-    const float s = float(host.menuScale());
-    rt().console.print("Count Down Timer");
-    scene.setPosition(object, {float(rt().width()) / 2, float(rt().height()) / 2});
+    runtime.console.print("Count Down Timer");
+    scene.setPosition(object, {W / 2, H / 2});
     for (int counter = 3; counter > 0; --counter) {
         const GraphicId number = scene.addText(object, std::to_string(counter), {.font = host.getMidSizeFont(), .scale = s},
                                                {.layer = Layer::HUD, .priority = 150});
@@ -29,6 +28,6 @@ Task countdown(Args args) {
 
 }  // namespace
 
-KAP_MODULE(timer, (ModuleSpec{.name = "timer", .args = {{"object", ArgKind::Object}}, .sampleObject = true}), countdown);
+KAP_MODULE(timer, (ModuleSpec{.name = "timer", .args = {{"object", ArgKind::Object}}, .sampleObject = true, .openingPictureFrame = 20}), countdown);
 
 }  // namespace kap

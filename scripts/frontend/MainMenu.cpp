@@ -11,7 +11,7 @@ namespace main = art::sprite_main;
 
 class MainMenu final : public Screen {
 public:
-    static ModuleSpec spec() { return {.name = "MainMenu", .openedBy = {"main_menu"}}; }
+    static ModuleSpec spec() { return {.name = "MainMenu", .openedBy = {"main_menu"}, .openingPictureFrame = 45}; }
     explicit MainMenu(const Args&) {}
 
     Task show() override;
@@ -41,7 +41,7 @@ Task MainMenu::show() {
     navButton(main::settings, topRow, {W - u(50), -H / 2 + u(40)}, 40, "options");
     auto moreGames =
         Button::create(main::btn_moregames, {.priority = 40, .parent = topRow, .at = {u(70), H / 2 - u(40)}, .scale = s});
-    moreGames->onTap([] { game().showMoreGames(); });
+    moreGames->onTap([&host = host] { host.showMoreGames(); });
 
     ObjectId logo = scene.create({}, staticLayer);
     scene.setPosition(logo, u(0, -145));

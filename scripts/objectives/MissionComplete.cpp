@@ -7,27 +7,25 @@
 namespace kap {
 namespace {
 
-Task missionComplete(Args args) {
-    auto& scene = rt().scene;
-    auto& actions = rt().actions;
-    GameHost& host = game();
-    const float s = float(host.menuScale());
-    const Units u{s};
+Task missionComplete(ScreenContext ctx, Args args) {
+    auto& [runtime, host, s, W, H, u] = ctx;
+    auto& scene = runtime.scene;
+    auto& actions = runtime.actions;
     const ObjectId banner = args.object(0);
     const Mission* found = host.getMissionControl().getMissionById(int(args.number(2)), int(args.number(1)));
     if (!found) {
-        rt().console.print("MissionComplete: there is no mission " + formatNumber(args.number(2)) + " at venue " +
+        runtime.console.print("MissionComplete: there is no mission " + formatNumber(args.number(2)) + " at venue " +
                            formatNumber(args.number(1)));
         scene.destroy(banner);
         co_return;
     }
     const Mission mission = *found;  // a copy: the host's records may change while the banner shows
     scene.setTag(banner, "NotificationMessage");
-    scene.setPosition(banner, {float(rt().width()) / 2, u(-64)});
+    scene.setPosition(banner, {W / 2, u(-64)});
     const ObjectId reward = scene.create({}, banner);
 
     const TextStyle name{.font = host.getDescriptionFont(), .scale = 0.5f * s, .align = TextAlign::Left, .wrapWidth = u(180)};
-    const std::string text = objectiveName(mission);
+    const std::string text = objectiveName(host, mission);
     // Placed by its line count: one line on the centre line, two raised by 8, more by 14.
     const float raise = raiseForLines(measureLines(text, name));
     // Left-aligned in a box 180 wide centred 30 left of the banner's centre: its left edge at −120.
@@ -51,7 +49,7 @@ Task missionComplete(Args args) {
     co_await sleepFor(1.0, banner);
     // A platinum reward flies 30 units lower than a gold one.
     co_await waitForAction(actions.moveBy(reward, u(-350), gold ? u(50) : u(80), 0.5, Ease::BackOut));
-    rt().sound().play(art::sound::cash_register);
+    runtime.sound().play(art::sound::cash_register);
     if (gold) host.updateGoldRewardCoins(mission.getRewardValue());
     else host.updatePlatinumRewardCoins(mission.getRewardValue());
     scene.destroy(reward);
@@ -67,7 +65,7 @@ KAP_MODULE(MissionComplete,
            (ModuleSpec{.name = "MissionComplete",
                        .args = {{"banner", ArgKind::Object}, {"venueId", ArgKind::Number, 0.0}, {"missionId", ArgKind::Number, 0.0}},
                        .sample = {0.0, 0.0},
-                       .sampleObject = true}),
+                       .sampleObject = true, .openingPictureFrame = 30}),
            missionComplete);
 
 }  // namespace kap

@@ -5,16 +5,14 @@
 namespace kap {
 namespace {
 
-Task missionCompleteProgress(Args args) {
-    auto& scene = rt().scene;
-    auto& actions = rt().actions;
-    GameHost& host = game();
-    const float s = float(host.menuScale());
-    const Units u{s};
+Task missionCompleteProgress(ScreenContext ctx, Args args) {
+    auto& [runtime, host, s, W, H, u] = ctx;
+    auto& scene = runtime.scene;
+    auto& actions = runtime.actions;
     const ObjectId banner = args.object(0);
     const bool main = args.number(1) == 1;
     scene.setTag(banner, "NotificationMessage");
-    scene.setPosition(banner, {float(rt().width()) / 2, u(-64)});
+    scene.setPosition(banner, {W / 2, u(-64)});
 
     const int venue = host.getLevelId();
     const int done = host.getMissionControl().totalMissionsCompleted(venue, main);
@@ -40,7 +38,7 @@ KAP_MODULE(MissionCompleteProgress,
            (ModuleSpec{.name = "MissionCompleteProgress",
                        .args = {{"banner", ArgKind::Object}, {"isMainObjective", ArgKind::Number, 0.0}},
                        .sample = {1.0},
-                       .sampleObject = true}),
+                       .sampleObject = true, .openingPictureFrame = 30}),
            missionCompleteProgress);
 
 }  // namespace kap

@@ -8,8 +8,8 @@ constexpr const char* kFont = "vorlan_font_description";
 constexpr const char* kFailedFont = "vorlan_font_description_red";
 }  // namespace
 
-std::string objectiveName(const Mission& mission) {
-    return fillPlaceholders(game().getLocalizedText(mission.getDescription()), formatNumber(mission.getTargetOccurrences()),
+std::string objectiveName(GameHost& host, const Mission& mission) {
+    return fillPlaceholders(host.getLocalizedText(mission.getDescription()), formatNumber(mission.getTargetOccurrences()),
                             formatNumber(mission.getEndTarget()));
 }
 
@@ -19,9 +19,9 @@ std::string objectiveName(const Mission& mission) {
 //   not complete, play   reward amount ending at 145 above the coin at 158, progress text below, ending at 160
 //   not complete, menu   reward amount ending at 145 beside the coin at 158; no progress text
 //   failed, menu         as in play: a failed objective says so before play too, under its reward
-ObjectiveEntry ObjectiveEntry::create(const ObjectiveEntrySpec& spec) {
-    auto& scene = rt().scene;
-    const Units u{float(game().menuScale())};
+ObjectiveEntry ObjectiveEntry::create(const ScreenContext& ctx, const ObjectiveEntrySpec& spec) {
+    auto& scene = ctx.runtime.scene;
+    const Units u = ctx.u;
     const int p = spec.priority;
     ObjectiveEntry e;
     e.layer = spec.layer;

@@ -6,6 +6,7 @@
 
 #include "host/game_host.h"
 #include "runtime/runtime.h"
+#include "scripts/ui/Context.h"
 
 namespace kap {
 
@@ -25,7 +26,7 @@ struct ObjectiveEntrySpec {
 
 struct ObjectiveEntry {
     /// Builds one entry (the `new` of the objective widget).
-    static ObjectiveEntry create(const ObjectiveEntrySpec& spec);
+    static ObjectiveEntry create(const ScreenContext& ctx, const ObjectiveEntrySpec& spec);
 
     ObjectId gameobject;  // tagged "Objective"
     float height = 0;     // of the box frame at scale 1
@@ -37,6 +38,6 @@ struct ObjectiveEntry {
 
 /// The objective's display text: its description key looked up, every "XXX" replaced by the target
 /// occurrences and every "YYY" by the end target.
-std::string objectiveName(const Mission& mission);
+std::string objectiveName(GameHost& host, const Mission& mission);
 
 }  // namespace kap

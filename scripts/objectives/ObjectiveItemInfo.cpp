@@ -17,18 +17,18 @@ public:
                          {"progressText", ArgKind::Text, std::string()}},
                 .sample = {std::string("Hit 3 balls farther than 250 feet"), std::string("Hit 3 balls farther than 250 feet"), 0.0, 250.0,
                            std::string("1 / 3")},
-                .popup = true};
+                .popup = true, .closedBy = CloseControl::besideTheBox()};
     }
     explicit ObjectiveItemInfo(const Args& a)
-        : PopupFrame(look()), name_(a.text(0)), description_(a.text(1)), platinum_(a.number(2) != 0), reward_(a.number(3)),
+        : PopupFrame(&look), name_(a.text(0)), description_(a.text(1)), platinum_(a.number(2) != 0), reward_(a.number(3)),
           progress_(a.text(4)) {}
 
 private:
-    static PopupLook look() {
+    static PopupLook look(const ScreenContext& ctx) {
         PopupLook l = looks::panel("ObjectiveItemInfo", 40);
         l.faded = "FadedBG_p";
         l.box.frame = art::sprite_menu::box_large;
-        l.close = PopupClose::at({-175 * float(game().menuScale()), (-frameSize(art::sprite_menu::box_large).y / 2 + 10) * float(game().menuScale())});
+        l.close = PopupClose::at(ctx.u(-175, -frameSize(art::sprite_menu::box_large).y / 2 + 10));
         l.swallow.when = PopupSwallow::When::ReEnabledAfterOpening;
         l.tapOutside = PopupTapOutside{};  // priority 39: a tap anywhere closes
         l.closing = closings::fadeAndShrink;

@@ -16,7 +16,7 @@ class ObjectiveSummary final : public ListScreen {
 public:
     static ModuleSpec spec() {
         return {.name = "ObjectiveSummary", .openedBy = {"showObjectiveSummary"},
-                .args = {{"venueId", ArgKind::Number, 0.0}, {"inGame", ArgKind::Number, 0.0}}, .sample = {0.0, 0.0}};
+                .args = {{"venueId", ArgKind::Number, 0.0}, {"inGame", ArgKind::Number, 0.0}}, .sample = {0.0, 0.0}, .openingPictureFrame = 30};
     }
     explicit ObjectiveSummary(const Args& a) : ListScreen("ObjectiveSummary"), venueId_(int(a.number(0))), inGame_(a.number(1) == 1) {}
 
@@ -75,7 +75,7 @@ void ObjectiveSummary::addRows() {
     for (int id = 0; id < total; ++id) {
         const Mission* m = missions.getMissionById(id, venueId_);
         if (!m) continue;
-        const std::string name = objectiveName(*m);
+        const std::string name = objectiveName(host, *m);
         if (m->isMainObjective()) {
             mainSeen = true;
             if (id == 0) addHeader("MAIN_OBJECTIVES_TITLE", missions.totalMissionsCompleted(venueId_, true), kMainObjectives, y);
@@ -89,7 +89,7 @@ void ObjectiveSummary::addRows() {
         }
         Row row{.name = name, .description = name, .details = detailsText(*m), .rewardType = m->getRewardType(),
                 .rewardValue = double(m->getRewardValue())};
-        ObjectiveEntry entry = ObjectiveEntry::create({.name = name, .desc = name, .rewardType = row.rewardType,
+        ObjectiveEntry entry = ObjectiveEntry::create(context(), {.name = name, .desc = name, .rewardType = row.rewardType,
                                                        .rewardValue = row.rewardValue, .progressText = progressText(*m),
                                                        .isComplete = m->completed(), .isMainObjective = m->isMainObjective(),
                                                        .isFailed = m->failed(), .inGame = inGame_, .layer = Layer::HUD,

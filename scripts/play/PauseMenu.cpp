@@ -48,14 +48,14 @@ void PauseMenu::addTabs(ObjectId column) {
         const Tab& tab = tabs[k];
         // Each tab draws in front of the one above it. Six tabs 50 units tall, edge to edge, leave 10 units
         // above the first and below the last on a screen 320 units tall.
-        auto b = sideTab(column, {tab.tag, text(tab.labelKey), tab.icon, kBase - 2 - k, u(-125) + k * u(50), tab.iconOffsetInPixels}, s);
+        auto b = sideTab(context(), column, {tab.tag, text(tab.labelKey), tab.icon, kBase - 2 - k, u(-125) + k * u(50), tab.iconOffsetInPixels});
         switch (k) {
             case 0: b->onTouchUp = wayOut([this] { host.resumeGame(); }); break;
-            case 1: b->onTap([] { game().showQuitGamePrompt({std::string(), true, true}); }); break;
-            case 2: b->onTap([] { game().showObjectiveSummary({true}); }); break;
-            case 3: b->onTap([] { game().showPowerUpSummary({true}); }); break;
-            case 4: b->onTap([] { game().showQuitGamePrompt({std::string("venue_select"), true}); }); break;
-            case 5: b->onTap([] { game().showQuitGamePrompt({std::string("main_menu"), true}); }); break;
+            case 1: b->onTap([&host = host] { host.showQuitGamePrompt({std::string(), true, true}); }); break;
+            case 2: b->onTap([&host = host] { host.showObjectiveSummary({true}); }); break;
+            case 3: b->onTap([&host = host] { host.showPowerUpSummary({true}); }); break;
+            case 4: b->onTap([&host = host] { host.showQuitGamePrompt({std::string("venue_select"), true}); }); break;
+            case 5: b->onTap([&host = host] { host.showQuitGamePrompt({std::string("main_menu"), true}); }); break;
         }
     }
 }
@@ -82,7 +82,7 @@ Task PauseMenu::show() {
     addFrame(box, menu::box_large, {.layer = Layer::HUD, .priority = kBase - 1, .scale = u.scale()});
     const StatInfo stats[] = {host.getContactStatInfo(true), host.getVisionStatInfo(true), host.getPowerStatInfo(true)};
     const float rows[] = {-20, 5, 30};
-    for (int k = 0; k < 3; ++k) StatBar::create(stats[k], true, Layer::HUD, kBase - 3, box, 0, u(rows[k]));
+    for (int k = 0; k < 3; ++k) StatBar::create(context(), stats[k], true, Layer::HUD, kBase - 3, box, 0, u(rows[k]));
     scene.addText(box, text("PAUSE"), {.font = host.getMidSizeFont(), .scale = s},
                   {.layer = Layer::HUD, .priority = kBase - 2, .offset = {0, -boxH * s / 2 + u(10)}, .anchor = {0.5f, 0}});
 

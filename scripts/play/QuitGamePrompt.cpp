@@ -7,7 +7,7 @@ namespace {
 
 // Background, box and text go together; the objects stay until the fold has surely ended.
 Task fadeAllThenWait(const PopupObjects& found, bool /*always animated*/) {
-    auto& actions = rt().actions;
+    auto& actions = rt().actions;  // a closing is a plain function: no screen at hand
     actions.alphaBy(found.faded, -1, 0.1, Ease::QuadIn);
     actions.scaleBy(found.root, -1, 0, 0.25, Ease::QuadIn);
     co_await waitForAction(actions.alphaBy(found.text, -1, 0.1, Ease::QuadIn));
@@ -22,7 +22,7 @@ public:
                 .openedBy = {"showQuitGamePrompt"},
                 .args = {{"menuToLoad", ArgKind::Text, std::string()}, {"inGame", ArgKind::Flag}, {"restartLevel", ArgKind::Flag}},
                 .sample = {std::string("main_menu"), 1.0, 0.0},
-                .popup = true};
+                .popup = true, .closedBy = CloseControl::tag("buttonNo")};
     }
     explicit QuitGamePrompt(const Args& args)
         : PopupFrame(look()), menuToLoad_(args.text(0)), inGame_(args.number(1) == 1), restartLevel_(args.number(2) == 1) {}

@@ -23,7 +23,7 @@ class ResultsMenu final : public Screen {
 public:
     static ModuleSpec spec() {
         return {.name = "ResultsMenu", .openedBy = {"results_menu"}, .args = {{"challengeUnlocked", ArgKind::Number, 0.0}},
-                .sample = {0.0}};
+                .sample = {0.0}, .openingPictureFrame = 45};
     }
     // Read and banked as the screen loads, before anything is drawn: the balance is safe whatever the
     // player does while the count runs.
@@ -69,22 +69,22 @@ void ResultsMenu::addTabs(ObjectId column) {
     const float top = challenges_ ? u(-125) : u(-110), gap = challenges_ ? u(50) : u(55);
     for (int k = 0; k < count; ++k) {
         const Tab& tab = tabs[k];
-        auto b = sideTab(column, {tab.tag, text(tab.labelKey), tab.icon, tab.priority, top + k * gap, k == 0 || k == 5}, s);
+        auto b = sideTab(context(), column, {tab.tag, text(tab.labelKey), tab.icon, tab.priority, top + k * gap, k == 0 || k == 5});
         // Leaving play ends the round's session: one quitGame, whichever tab is tapped first.
         auto quitTo = [this](const char* menu) { return wayOut([this, menu] { host.quitGame(menu); }); };
         switch (k) {
             case 0:
-                b->onTap([] {
-                    game().refreshPowerupList();
-                    if (game().getPlayerItems(int(ItemCategory::POWERUP), false).size() > 0) game().showPowerUpSummary({false, true});
-                    else game().restartGame();
+                b->onTap([&host = host] {
+                    host.refreshPowerupList();
+                    if (host.getPlayerItems(int(ItemCategory::POWERUP), false).size() > 0) host.showPowerUpSummary({false, true});
+                    else host.restartGame();
                 });
                 break;
-            case 1: b->onTap([] { game().showObjectiveSummary({true}); }); break;
+            case 1: b->onTap([&host = host] { host.showObjectiveSummary({true}); }); break;
             case 2: b->onTouchUp = quitTo("venue_select"); break;
             case 3: b->onTouchUp = quitTo("main_menu"); break;
             case 4: b->onTouchUp = quitTo("shop_menu"); break;
-            case 5: b->onTap([] { game().startChallenge(); }); break;
+            case 5: b->onTap([&host = host] { host.startChallenge(); }); break;
         }
     }
 }

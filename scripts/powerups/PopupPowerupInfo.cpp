@@ -7,7 +7,7 @@ namespace {
 
 class PopupPowerupInfo final : public PopupFrame {
 public:
-    static ModuleSpec spec() { return {.name = "PopupPowerupInfo", .openedBy = {"showPopupPowerupInfo"}, .popup = true}; }
+    static ModuleSpec spec() { return {.name = "PopupPowerupInfo", .openedBy = {"showPopupPowerupInfo"}, .popup = true, .closedBy = CloseControl::tag("buttonOK")}; }
     explicit PopupPowerupInfo(const Args&) : PopupFrame(look()) {}
 
 private:

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "host/game_host.h"
+#include "scripts/ui/Context.h"
 #include "scripts/widgets/Button.h"
 #include "scripts/widgets/ToggleButton.h"
 
@@ -23,7 +24,7 @@ struct PowerUpItemSpec {
 class PowerUpItem {
 public:
     /// Builds the row at once (the `new` of the widget).
-    static std::shared_ptr<PowerUpItem> create(const PowerUpItemSpec& spec);
+    static std::shared_ptr<PowerUpItem> create(const ScreenContext& ctx, const PowerUpItemSpec& spec);
 
     /// Shows the checkbox ticked or clear without telling the host; nothing on a row without one.
     void updateToggle(bool on);

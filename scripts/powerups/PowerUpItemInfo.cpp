@@ -18,7 +18,7 @@ public:
                          {"inGame", ArgKind::Number, 0.0}},
                 .sample = {std::string("POWER_UP_MAGNET"), std::string("POWER_UP_MAGNET_DESC"), 2.0,
                            std::string("xml_resources/kp_icons.xml"), std::string("powerup_magnet"), 0.0},
-                .popup = true};
+                .popup = true, .closedBy = CloseControl::besideTheBox()};
     }
     explicit PowerUpItemInfo(const Args& a)
         : PopupFrame(look()), name_(a.text(0)), description_(a.text(1)), count_(a.number(2)), sheet_(a.text(3)),

@@ -16,7 +16,7 @@ class PowerUpSummary final : public ListScreen {
 public:
     static ModuleSpec spec() {
         return {.name = "PowerUpSummary", .openedBy = {"showPowerUpSummary"},
-                .args = {{"inGame", ArgKind::Number, 0.0}, {"restartLevel", ArgKind::Number, 0.0}}, .sample = {0.0, 0.0}};
+                .args = {{"inGame", ArgKind::Number, 0.0}, {"restartLevel", ArgKind::Number, 0.0}}, .sample = {0.0, 0.0}, .openingPictureFrame = 30};
     }
     explicit PowerUpSummary(const Args& a) : ListScreen("PowerUpSummary", kRoutine), inGame_(a.number(0) == 1), restartLevel_(a.number(1) == 1) {}
 
@@ -52,7 +52,7 @@ void PowerUpSummary::build() {
     for (const StoreItem& item : host.getPlayerItems(int(ItemCategory::POWERUP), inGame_)) {
         // During play the active ones; before play every one that is listed before play.
         if (inGame_ ? !item.activated_ : item.id_ < 0) continue;
-        rows_.push_back(PowerUpItem::create({.data = item, .layer = Layer::HUD, .priority = 43, .parent = root_, .at = {0, y},
+        rows_.push_back(PowerUpItem::create(context(), {.data = item, .layer = Layer::HUD, .priority = 43, .parent = root_, .at = {0, y},
                                              .inGame = inGame_, .restartLevel = restartLevel_}));
         y += u(60);
         totalListHeight_ += u(60);

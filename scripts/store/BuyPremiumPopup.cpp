@@ -14,7 +14,7 @@ class BuyPremiumPopup final : public PopupFrame {
 public:
     static ModuleSpec spec() {
         return {.name = "BuyPremiumPopup", .openedBy = {"showBuyPremiumPopup"}, .args = {{"inStore", ArgKind::Flag}},
-                .sample = {0.0}, .popup = true};
+                .sample = {0.0}, .popup = true, .closedBy = CloseControl::frame(art::sprite_menu::btn_close.name)};
     }
     explicit BuyPremiumPopup(const Args& args) : PopupFrame(look()), inStore_(args.number(0) == 1 ? 1 : 0) {}
 
@@ -33,8 +33,8 @@ private:
     // From the store (flag 1) the store menu credits it; the host makes sure it is credited once.
     void onBoughtCurrency(const MsgBoughtCurrency& m) {
         if (inStore_ != 0) return;
-        game().addPlatinumCoins(m.amount_);
-        game().purchasedCoins();
+        host.addPlatinumCoins(m.amount_);
+        host.purchasedCoins();
     }
 
     void content() override {
@@ -44,7 +44,7 @@ private:
         float x = x0, y = -0.1f * box.y * s;
         int position = 0;
         // Rows break by the records' positions in the host's list, not by the packs shown.
-        for (const StoreItem& r : game().getStoreItems(int(ItemCategory::CURRENCY))) {
+        for (const StoreItem& r : host.getStoreItems(int(ItemCategory::CURRENCY))) {
             ++position;
             if (isPack(r)) addPack(r, {x, y});
             x += u(110);
@@ -60,7 +60,7 @@ private:
         amount.align = TextAlign::Left;
         GraphicId g = addText("+" + formatNumber(r.stack_), {at.x - u(20), at.y - u(53)}, amount);
         // Placed by its top-left corner: it starts right of the coin and clears the row above.
-        if (Graphic* gr = rt().scene.graphic(g)) {
+        if (Graphic* gr = runtime.scene.graphic(g)) {
             gr->style.priority = look().base - 3;
             gr->style.anchor = {0, 0};
         }

@@ -11,26 +11,28 @@ class ConvertPlatinumPopup final : public PopupFrame {
 public:
     // Opened by the item card directly; by name (the tour) for a conversion offer of the catalogue.
     static ModuleSpec spec() {
-        return {.name = "ConvertPlatinumPopup", .args = {{"id", ArgKind::Number, -1.0}}, .sample = {}, .popup = true};
+        return {.name = "ConvertPlatinumPopup", .args = {{"id", ArgKind::Number, -1.0}}, .sample = {},
+                .popup = true, .closedBy = CloseControl::frame(art::sprite_menu::btn_close.name)};
     }
-    explicit ConvertPlatinumPopup(const Args& args) : ConvertPlatinumPopup({}, fromCatalogue(int(args.number(0, -1)))) {}
+    explicit ConvertPlatinumPopup(const Args& args)
+        : PopupFrame(look()), offer_(fromCatalogue(int(args.number(0, -1)))), name_(nameOf({}, offer_)) {}
     ConvertPlatinumPopup(std::weak_ptr<StoreItemCard> card, StoreItem offer)
         : PopupFrame(look()), offer_(std::move(offer)), name_(nameOf(card, offer_)) {}
 
 private:
     /// The offer of that id, or (-1) the first conversion offer of the catalogue.
-    static StoreItem fromCatalogue(int id) {
-        for (const StoreItem& item : game().getStoreItems(int(ItemCategory::CURRENCY)))
+    StoreItem fromCatalogue(int id) const {
+        for (const StoreItem& item : host.getStoreItems(int(ItemCategory::CURRENCY)))
             if (isConversionOffer(item) && (id < 0 || item.id_ == id)) return item;
-        rt().console.print("ConvertPlatinumPopup: the store has no conversion offer " + std::to_string(id));
+        runtime.console.print("ConvertPlatinumPopup: the store has no conversion offer " + std::to_string(id));
         StoreItem none;
         none.category_ = int(ItemCategory::CURRENCY);
         none.itemGroupName_ = "convert";
         return none;
     }
-    static std::string nameOf(const std::weak_ptr<StoreItemCard>& card, const StoreItem& offer) {
+    std::string nameOf(const std::weak_ptr<StoreItemCard>& card, const StoreItem& offer) const {
         if (auto c = card.lock()) return c->name;
-        return game().getLocalizedText(offer.name_);
+        return host.getLocalizedText(offer.name_);
     }
 
     static PopupLook look() {
@@ -49,18 +51,18 @@ private:
         addText(fillPlaceholders(text("CONFIRM_CONVERT"), formatNumber(offer_.platinumValue_), formatNumber(offer_.stack_)),
                 u(10, -13), descriptionStyle(0.5f * s, u(300)));
         GraphicId name = addText(name_, u(0, -38), descriptionStyle(0.6f * s, u(250)));
-        if (Graphic* g = rt().scene.graphic(name)) g->style.priority = 17;
+        if (Graphic* g = runtime.scene.graphic(name)) g->style.priority = 17;
         auto buy = addButton(art::sprite_menu::btn_green, {0, 0.30f * box.y * s}, "buttonBuy", formatNumber(offer_.platinumValue_), 18);
         buy->onTouchUp = [self = self<ConvertPlatinumPopup>()]() -> Task { co_await self->convert(); };
     }
 
     Task convert() {
-        if (game().convertPlatinumToGold(offer_.platinumValue_, offer_.stack_)) {
-            rt().sound().play(art::sound::cash_register);
+        if (host.convertPlatinumToGold(offer_.platinumValue_, offer_.stack_)) {
+            runtime.sound().play(art::sound::cash_register);
             co_await hide();
         } else {
             co_await hide();
-            game().showNoMoneyPrompt(Args{1.0});
+            host.showNoMoneyPrompt(Args{1.0});
         }
     }
 

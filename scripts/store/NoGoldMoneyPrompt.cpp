@@ -10,13 +10,13 @@ public:
     static ModuleSpec spec() {
         return {.name = "NoGoldMoneyPrompt", .openedBy = {"showNoGoldMoneyPrompt"},
                 .args = {{"platinum", ArgKind::Number, 0.0}, {"gold", ArgKind::Number, 0.0}}, .sample = {5.0, 500.0},
-                .popup = true};
+                .popup = true, .closedBy = CloseControl::besideTheBox()};
     }
-    explicit NoGoldMoneyPrompt(const Args& args) : PopupFrame(look()), platinum_(args.number(0)), gold_(args.number(1)) {}
+    explicit NoGoldMoneyPrompt(const Args& args) : PopupFrame(&look), platinum_(args.number(0)), gold_(args.number(1)) {}
 
 private:
-    static PopupLook look() {
-        const float s = float(game().menuScale());
+    static PopupLook look(const ScreenContext& ctx) {
+        const float s = ctx.s;
         PopupLook l = looks::prompt("NoGoldMoneyPrompt");
         l.faded = "FadedBG_nomoney";
         l.box.scale = Vec2{s, 1.25f * s};  // a taller box

@@ -9,7 +9,7 @@ class NoMoneyPrompt final : public PopupFrame {
 public:
     static ModuleSpec spec() {
         return {.name = "NoMoneyPrompt", .openedBy = {"showNoMoneyPrompt"}, .args = {{"inStore", ArgKind::Flag}},
-                .sample = {0.0}, .popup = true};
+                .sample = {0.0}, .popup = true, .closedBy = CloseControl::tag("buttonNo")};
     }
     explicit NoMoneyPrompt(const Args& args) : PopupFrame(look()), inStore_(args.number(0) == 1 ? 1 : 0) {}
 

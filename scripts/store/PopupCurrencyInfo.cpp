@@ -9,7 +9,7 @@ namespace {
 class PopupCurrencyInfo final : public TipPopup {
 public:
     // A component of the store menu; by name for the tour.
-    static ModuleSpec spec() { return {.name = "PopupCurrencyInfo", .popup = true}; }
+    static ModuleSpec spec() { return {.name = "PopupCurrencyInfo", .popup = true, .closedBy = CloseControl::tag("buttonOK")}; }
     explicit PopupCurrencyInfo(const Args&) : TipPopup("PopupCurrencyInfo", "TUTORIAL_COINS") {}
 };
 

@@ -7,7 +7,7 @@ namespace {
 
 class PopupStatInfo final : public TipPopup {
 public:
-    static ModuleSpec spec() { return {.name = "PopupStatInfo", .openedBy = {"showPopupStatInfo"}, .popup = true}; }
+    static ModuleSpec spec() { return {.name = "PopupStatInfo", .openedBy = {"showPopupStatInfo"}, .popup = true, .closedBy = CloseControl::tag("buttonOK")}; }
     explicit PopupStatInfo(const Args&) : TipPopup("PopupStatInfo", "TUTORIAL_STATS") {}
 };
 

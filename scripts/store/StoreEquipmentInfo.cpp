@@ -10,7 +10,8 @@ public:
     static ModuleSpec spec() {
         return {.name = "StoreEquipmentInfo", .openedBy = {"showEquipmentInfo"},
                 .args = {{"nameKey", ArgKind::Text, std::string()}, {"descriptionKey", ArgKind::Text, std::string()}},
-                .sample = {std::string("ITEM_BAT_2"), std::string("ITEM_BAT_2_DESC")}, .popup = true};
+                .sample = {std::string("ITEM_BAT_2"), std::string("ITEM_BAT_2_DESC")},
+                .popup = true, .closedBy = CloseControl::frame(art::sprite_menu::btn_close.name)};
     }
     explicit StoreEquipmentInfo(const Args& args) : PopupFrame(look()), name_(args.text(0)), description_(args.text(1)) {}
 

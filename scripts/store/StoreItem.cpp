@@ -11,7 +11,7 @@ constexpr int kHiddenBehindTheCard = 100;
 // Card texts are placed by the left end of their box: the title by its top (it sits on the card's top
 // edge), the others by their middle, so that three bonus lines stay clear of the button.
 enum class CardText { Title, Middle };
-GraphicId addCardText(ObjectId obj, const std::string& str, Vec2 at, float scale, TextAlign align, float wrap, Layer layer,
+GraphicId addCardText(Scene& scene, ObjectId obj, const std::string& str, Vec2 at, float scale, TextAlign align, float wrap, Layer layer,
                       int priority, CardText kind = CardText::Middle) {
     TextStyle ts;
     ts.font = kFont;
@@ -23,37 +23,34 @@ GraphicId addCardText(ObjectId obj, const std::string& str, Vec2 at, float scale
     gs.priority = priority;
     gs.offset = at;
     gs.anchor = {0, kind == CardText::Title ? 0.0f : 0.5f};
-    return rt().scene.addText(obj, str, ts, gs);
+    return scene.addText(obj, str, ts, gs);
 }
 }  // namespace
 
-std::string storeBonusText(const StoreItem& r) {
+std::string storeBonusText(GameHost& host, const StoreItem& r) {
     std::string out;
     const std::pair<int, const char*> boosts[] = {{r.power_, "POWER"}, {r.contact_, "CONTACT"}, {r.vision_, "VISION"}};
     for (auto [value, key] : boosts) {
         if (value == 0) continue;
         if (!out.empty()) out += "\n";
         // A negative value carries its own minus sign.
-        out += (value > 0 ? "+" : "") + formatNumber(value) + " " + game().getLocalizedText(key);
+        out += (value > 0 ? "+" : "") + formatNumber(value) + " " + host.getLocalizedText(key);
     }
     return out;
 }
 
-std::string storeButtonLabel(const StoreItem& r) {
+std::string storeButtonLabel(GameHost& host, const StoreItem& r) {
     if (isConversionOffer(r)) return formatNumber(r.platinumValue_);
-    if (isOfferWallEntry(r)) return game().getLocalizedText("FREE");
+    if (isOfferWallEntry(r)) return host.getLocalizedText("FREE");
     if (isRealMoneyEntry(r)) return formatDollars(itemPrice(r));
     return formatNumber(itemPrice(r));
 }
 
-std::shared_ptr<StoreItemCard> StoreItemCard::create(const StoreItem& data, Layer layer, int p, ObjectId parent,
-                                                     float xPos, float yPos) {
-    auto& scene = rt().scene;
-    GameHost& host = game();
-    const float s = float(host.menuScale());
-    const Units u{s};
-    auto c = std::make_shared<StoreItemCard>();
-    c->s_ = s;
+std::shared_ptr<StoreItemCard> StoreItemCard::create(const ScreenContext& ctx, const StoreItem& data, Layer layer, int p,
+                                                     ObjectId parent, float xPos, float yPos) {
+    auto& [runtime, host, s, W, H, u] = ctx;
+    auto& scene = runtime.scene;
+    auto c = std::make_shared<StoreItemCard>(ctx);
     c->priority_ = p;
     c->record = data;
     c->id = data.id_;
@@ -85,10 +82,10 @@ std::shared_ptr<StoreItemCard> StoreItemCard::create(const StoreItem& data, Laye
     c->height = size.y * s;
     c->overlay = addFrame(c->lockObj, art::sprite_store::item_card_locked,
                           {.layer = Layer::HUD, .priority = p - 4, .scale = u.scale(), .anchor = {0, 0}});
-    c->title = addCardText(c->gameobject, c->name, u(0, -13), 0.7f * s, TextAlign::Right, u(220), layer, p - 4, CardText::Title);
+    c->title = addCardText(scene, c->gameobject, c->name, u(0, -13), 0.7f * s, TextAlign::Right, u(220), layer, p - 4, CardText::Title);
 
     // 5. Boosts; a card without one is never locked.
-    const std::string bonus = storeBonusText(data);
+    const std::string bonus = storeBonusText(host, data);
     c->hasBonus = !bonus.empty();
     if (!c->hasBonus) lock = false;
 
@@ -96,13 +93,13 @@ std::shared_ptr<StoreItemCard> StoreItemCard::create(const StoreItem& data, Laye
     if (powerup) {
         c->infoButton = Button::create(art::sprite_menu::btn_green,
                                        {.layer = Layer::HUD, .priority = p - 2, .parent = c->gameobject, .at = u(162, 55), .scale = s});
-        rt().scene.setTag(c->infoButton->gameobject, "infoButton");
+        scene.setTag(c->infoButton->gameobject, "infoButton");
         c->infoButton->setText(host.getLocalizedText("MORE_INFO"));
         c->infoButton->setSpamDelay(75);
-        c->infoButton->onTap([record = data] { game().showPowerUpInfo(Args{double(record.id_)}); });
+        c->infoButton->onTap([&host = ctx.host, record = data] { host.showPowerUpInfo(Args{double(record.id_)}); });
     } else if (c->isIAP) {
         const std::string amount = isOfferWallEntry(data) ? host.getLocalizedText("FREE") : "+" + formatNumber(data.stack_);
-        c->amountText = addCardText(c->gameobject, amount, u(145, 33), 0.7f * s, TextAlign::Left, 0, layer, p - 2);
+        c->amountText = addCardText(scene, c->gameobject, amount, u(145, 33), 0.7f * s, TextAlign::Left, 0, layer, p - 2);
         if (isConversionOffer(data)) {
             addFrame(c->gameobject, art::sprite_menu::coin_gold, {.layer = Layer::HUD, .priority = p - 4, .scale = u.scale(), .offset = u(127, 47)});
             c->moneyIcon = addFrame(c->gameobject, art::sprite_menu::coin_platinum,
@@ -112,7 +109,7 @@ std::shared_ptr<StoreItemCard> StoreItemCard::create(const StoreItem& data, Laye
                                     {.layer = Layer::HUD, .priority = p - 4, .scale = u.scale(), .offset = u(127, 47)});
         }
     } else if (c->hasBonus) {
-        c->bonusText = addCardText(c->gameobject, bonus, u(115, 37), 0.5f * s, TextAlign::Left, 0, layer, p - 2);
+        c->bonusText = addCardText(scene, c->gameobject, bonus, u(115, 37), 0.5f * s, TextAlign::Left, 0, layer, p - 2);
     }
 
     // 7. The picture; a hat sits lower.
@@ -134,7 +131,7 @@ std::shared_ptr<StoreItemCard> StoreItemCard::create(const StoreItem& data, Laye
                                        {.layer = Layer::HUD, .priority = p - 2, .parent = c->gameobject, .at = u(162, 93), .scale = s});
     scene.setTag(c->purchaseButton->gameobject, "purchaseButton");
     c->purchaseButton->setSpamDelay(50);
-    c->purchaseButton->setText(storeButtonLabel(data));
+    c->purchaseButton->setText(storeButtonLabel(host, data));
     c->purchaseButton->onTouchUp = [weak = std::weak_ptr<StoreItemCard>(c)]() -> Task {
         if (auto card = weak.lock()) co_await card->purchaseTapped();
     };
@@ -153,27 +150,27 @@ std::shared_ptr<StoreItemCard> StoreItemCard::create(const StoreItem& data, Laye
 }
 
 void StoreItemCard::setCardFrame(art::Frame frame) {
-    auto& scene = rt().scene;
+    auto& scene = ctx_.runtime.scene;
     cardFrame_ = frame;
     scene.removeGraphic(cardImage);
-    cardImage = addFrame(gameobject, frame, {.layer = Layer::HUD, .priority = priority_, .scale = {s_, s_}, .anchor = {0, 0}});
+    cardImage = addFrame(gameobject, frame, {.layer = Layer::HUD, .priority = priority_, .scale = ctx_.u.scale(), .anchor = {0, 0}});
 }
 
 void StoreItemCard::setBought(bool isBought) {
     bought = isBought;
     if (!isBought) return;
-    purchaseButton->setText(game().getLocalizedText("EQUIP"));
-    if (Graphic* coin = rt().scene.graphic(moneyIcon)) coin->style.priority = kHiddenBehindTheCard;
+    purchaseButton->setText(ctx_.host.getLocalizedText("EQUIP"));
+    if (Graphic* coin = ctx_.runtime.scene.graphic(moneyIcon)) coin->style.priority = kHiddenBehindTheCard;
     setCardFrame(art::sprite_store::item_card_purchased);
 }
 
 void StoreItemCard::setEquipped(bool isEquipped) {
     equipped = isEquipped;
     if (isEquipped) {
-        purchaseButton->setText(game().getLocalizedText("EQUIPPED"));
+        purchaseButton->setText(ctx_.host.getLocalizedText("EQUIPPED"));
         setCardFrame(art::sprite_store::item_card_equipped);
     } else if (bought) {
-        purchaseButton->setText(game().getLocalizedText("EQUIP"));
+        purchaseButton->setText(ctx_.host.getLocalizedText("EQUIP"));
         setCardFrame(art::sprite_store::item_card_purchased);
     } else {
         setCardFrame(art::sprite_store::item_card);
@@ -181,7 +178,7 @@ void StoreItemCard::setEquipped(bool isEquipped) {
 }
 
 void StoreItemCard::setLocked(bool isLocked, bool animate) {
-    auto& scene = rt().scene;
+    auto& scene = ctx_.runtime.scene;
     locked = isLocked;
     if (isLocked) {
         scene.setText(title, "");
@@ -191,7 +188,7 @@ void StoreItemCard::setLocked(bool isLocked, bool animate) {
         return;
     }
     scene.setText(title, name);
-    if (animate) rt().actions.alphaBy(lockObj, -1.0f, 1.0, Ease::QuadOut);
+    if (animate) ctx_.runtime.actions.alphaBy(lockObj, -1.0f, 1.0, Ease::QuadOut);
     else scene.setVisible(overlay, false);
 }
 
@@ -199,7 +196,7 @@ Task StoreItemCard::purchaseTapped() {
     if (locked) co_return;
     if (bought) {
         // The host's equip message clears the other cards before this one marks itself.
-        game().equipItem(category, id);
+        ctx_.host.equipItem(category, id);
         setEquipped(true);
         co_return;
     }
@@ -208,12 +205,12 @@ Task StoreItemCard::purchaseTapped() {
         co_return;
     }
     if (isOfferWallEntry(record)) {
-        game().showOfferWall();
+        ctx_.host.showOfferWall();
         co_return;
     }
-    if (rt().scene.find("StorePurchasePopup")) co_return;  // one purchase popup at a time
-    if (isRealMoneyEntry(record) && game().hasAmazonStore() == 1) {
-        game().buyRealItem(record.itemGroupName_, id);
+    if (ctx_.runtime.scene.find("StorePurchasePopup")) co_return;  // one purchase popup at a time
+    if (isRealMoneyEntry(record) && ctx_.host.hasAmazonStore() == 1) {
+        ctx_.host.buyRealItem(record.itemGroupName_, id);
         co_return;
     }
     PurchaseRequest request;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "host/game_host.h"
-#include "scripts/ui/Layout.h"
+#include "scripts/ui/Context.h"
 #include "scripts/widgets/Button.h"
 
 namespace kap {
@@ -15,8 +15,9 @@ class StoreItemCard : public std::enable_shared_from_this<StoreItemCard> {
 public:
     /// `new`: `data` is copied (records are not kept beyond the host's list); `layer` is the texts'
     /// (images always go on HUD); `priority` the card's base; the position is in design units.
-    static std::shared_ptr<StoreItemCard> create(const StoreItem& data, Layer layer, int priority, ObjectId parent,
-                                                 float xPos = 0, float yPos = 0);
+    static std::shared_ptr<StoreItemCard> create(const ScreenContext& ctx, const StoreItem& data, Layer layer, int priority,
+                                                 ObjectId parent, float xPos = 0, float yPos = 0);
+    explicit StoreItemCard(const ScreenContext& ctx) : ctx_(ctx) {}
 
     /// True: "EQUIP", the coin hidden behind the card, the bought frame. False only clears the flag.
     void setBought(bool bought);
@@ -52,15 +53,15 @@ private:
     Task purchaseTapped();
     void setCardFrame(art::Frame frame);
     art::Frame cardFrame_ = art::sprite_store::item_card;
+    ScreenContext ctx_;
     int priority_ = 48;
-    float s_ = 1;
 };
 
 using StoreItemCardPtr = std::shared_ptr<StoreItemCard>;
 
 /// The bonus lines of a record: power, contact, vision, each non-zero one as "+3 Vision" or "-2 Power".
-std::string storeBonusText(const StoreItem& r);
+std::string storeBonusText(GameHost& host, const StoreItem& r);
 /// The purchase button's label: a dollar price, "FREE", or the coins.
-std::string storeButtonLabel(const StoreItem& r);
+std::string storeButtonLabel(GameHost& host, const StoreItem& r);
 
 }  // namespace kap

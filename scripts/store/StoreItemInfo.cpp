@@ -10,7 +10,8 @@ public:
     static ModuleSpec spec() {
         return {.name = "StoreItemInfo", .openedBy = {"showStoreItemInfo"},
                 .args = {{"infoKey", ArgKind::Text, std::string()}, {"upgradeKey", ArgKind::Text, std::string()}},
-                .sample = {std::string("ITEM_BAT_2"), std::string("ITEM_BAT_2_DESC")}, .popup = true};
+                .sample = {std::string("ITEM_BAT_2"), std::string("ITEM_BAT_2_DESC")},
+                .popup = true, .closedBy = CloseControl::frame(art::sprite_menu::btn_close.name)};
     }
     explicit StoreItemInfo(const Args& args) : PopupFrame(look()), info_(args.text(0)), upgrade_(args.text(1)) {}
 

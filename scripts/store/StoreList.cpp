@@ -3,10 +3,9 @@
 namespace kap {
 
 void StoreList::build(int category, float xOffset, float yOffset, float cardScale) {
-    auto& r = rt();
-    auto& scene = r.scene;
-    const float W = float(r.width()), H = float(r.height()), s = float(game().menuScale());
-    const std::vector<StoreItem> records = game().getStoreItems(category);
+    auto& [runtime, host, s, W, H, u] = ctx_;
+    auto& scene = runtime.scene;
+    const std::vector<StoreItem> records = host.getStoreItems(category);
     itemCount = int(records.size());
     root = scene.create("StoreList");
     scene.setPosition(root, {W, H * 0.5f});
@@ -15,37 +14,35 @@ void StoreList::build(int category, float xOffset, float yOffset, float cardScal
     float y = yOffset / s;
     for (const StoreItem& record : records) {
         if (!record.showInStore_) continue;
-        cards[record.id_] = StoreItemCard::create(record, Layer::HUD, 48, root, x, y);
+        cards[record.id_] = StoreItemCard::create(ctx_, record, Layer::HUD, 48, root, x, y);
         y += kCardSpacing;
         totalListHeight += kCardSpacing;
     }
     const float total = totalListHeight * s;
-    swipe = SwipeComponent::create({.width = W, .height = swipeZoneHeight(total, H), .layer = Layer::HUD, .priority = 49, .content = root});
+    swipe = SwipeComponent::create(ctx_, {.width = W, .height = swipeZoneHeight(total, H), .layer = Layer::HUD, .priority = 49, .content = root});
     swipe->setUpperLimit(swipeUpperLimit(total, kVisibleAllowance * s * cardScale, H));
 }
 
-Task StoreList::show(std::shared_ptr<StoreList>& into, int category, float xOffset, float yOffset, float cardScale) {
-    auto list = std::make_shared<StoreList>();
+Task StoreList::show(ScreenContext ctx, std::shared_ptr<StoreList>& into, int category, float xOffset, float yOffset,
+                     float cardScale) {
+    auto list = std::make_shared<StoreList>(ctx);
     into = list;  // the owner hears purchases and equips from now on, while the list slides in
     list->build(category, xOffset, yOffset, cardScale);
-    auto& r = rt();
-    const float W = float(r.width());
-    co_await waitForAction(r.actions.moveBy(list->root, W * 0.5f - r.scene.position(list->root).x, 0, 0.75, Ease::BackOut));
+    co_await waitForAction(ctx.runtime.actions.moveBy(list->root, ctx.W * 0.5f - ctx.runtime.scene.position(list->root).x, 0, 0.75, Ease::BackOut));
 }
 
 Task StoreList::hide() {
-    auto& r = rt();
-    auto& scene = r.scene;
+    auto& scene = ctx_.runtime.scene;
     if (!scene.alive(root)) {
-        r.console.print("Where'd the store list go?");
+        ctx_.runtime.console.print("Where'd the store list go?");
         co_return;
     }
-    co_await waitForAction(r.actions.moveBy(root, float(r.width()) - scene.position(root).x, 0, 0.3, Ease::QuadIn));
+    co_await waitForAction(ctx_.runtime.actions.moveBy(root, ctx_.W - scene.position(root).x, 0, 0.3, Ease::QuadIn));
     destroy();
 }
 
 void StoreList::destroy() {
-    auto& scene = rt().scene;
+    auto& scene = ctx_.runtime.scene;
     scene.destroy(root);
     if (swipe) scene.destroy(swipe->obj);
     cards.clear();

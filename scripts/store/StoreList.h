@@ -18,7 +18,7 @@ public:
     /// `show`: builds the category's list off the right edge and slides it in; returns when it has
     /// stopped. The offsets place the first card on the list's root, in screen pixels; the card scale is
     /// the store menu's player-card scale, used for the scroll limit only.
-    static Task show(std::shared_ptr<StoreList>& into, int category, float xOffset, float yOffset, float cardScale);
+    static Task show(ScreenContext ctx, std::shared_ptr<StoreList>& into, int category, float xOffset, float yOffset, float cardScale);
     /// Slides the list out and destroys it, swipe list and all.
     Task hide();
     /// Destroys the list at once, swipe list and all.
@@ -34,7 +34,10 @@ public:
     float totalListHeight = 0;              // design units
     SwipePtr swipe;
 
+    explicit StoreList(const ScreenContext& ctx) : ctx_(ctx) {}
+
 private:
+    ScreenContext ctx_;
     void build(int category, float xOffset, float yOffset, float cardScale);
 };
 

@@ -15,7 +15,7 @@ constexpr int kCharacterHero = 0, kCharacterSecond = 1;
 
 class StoreMenu final : public Screen {
 public:
-    static ModuleSpec spec() { return {.name = "StoreMenu", .openedBy = {"shop_menu"}}; }
+    static ModuleSpec spec() { return {.name = "StoreMenu", .openedBy = {"shop_menu"}, .openingPictureFrame = 30}; }
     explicit StoreMenu(const Args&) : Screen() {}
 
     Task show() override;
@@ -37,7 +37,7 @@ private:
     };
 
     void listeners(Listeners& add) override {
-        const Receiver g = game().gameReceiver();
+        const Receiver g = host.gameReceiver();
         add.push_back(on<&StoreMenu::onCurrency>(g, this));
         add.push_back(on<&StoreMenu::onEquipmentChanged>(g, this));
         add.push_back(on<&StoreMenu::onKillStore>(g, this));
@@ -48,7 +48,7 @@ private:
     void onCurrency(const MsgUpdateStoreCurrency&) { updateCurrency(); }
     void onEquipmentChanged(const MsgPlayerChangeEquipment&) {
         updateStats();
-        if (PlayerAnim* figure = game().CastToPlayerAnim(figureObj_)) figure->remapPlayerAnim();
+        if (PlayerAnim* figure = host.CastToPlayerAnim(figureObj_)) figure->remapPlayerAnim();
     }
     bool onKillStore(const MsgKillStoreRoutine&) { return true; }
     // The list is not rebuilt: the player keeps the scroll position and finds the item where it was.
@@ -59,8 +59,8 @@ private:
         if (list_) list_->unselectAll();
     }
     void onBoughtCurrency(const MsgBoughtCurrency& m) {
-        game().addPlatinumCoins(m.amount_);
-        game().purchasedCoins();
+        host.addPlatinumCoins(m.amount_);
+        host.purchasedCoins();
     }
 
     void updateCurrency();
@@ -82,23 +82,23 @@ private:
 };
 
 void StoreMenu::updateCurrency() {
-    auto& scene = rt().scene;
-    scene.setText(goldText_, formatNumber(game().getGoldCoins()));
-    scene.setText(platinumText_, formatNumber(game().getPlatinumCoins()));
+    auto& scene = runtime.scene;
+    scene.setText(goldText_, formatNumber(host.getGoldCoins()));
+    scene.setText(platinumText_, formatNumber(host.getPlatinumCoins()));
 }
 
 void StoreMenu::updateStats() {
-    auto& scene = rt().scene;
+    auto& scene = runtime.scene;
     for (auto& bar : bars_) scene.destroy(bar->gameobject);
     bars_.clear();
-    const StatInfo stats[] = {game().getContactStatInfo(false), game().getVisionStatInfo(false), game().getPowerStatInfo(false)};
+    const StatInfo stats[] = {host.getContactStatInfo(false), host.getVisionStatInfo(false), host.getPowerStatInfo(false)};
     const float ys[] = {-65, -40, -15};
-    for (int k = 0; k < 3; ++k) bars_.push_back(StatBar::create(stats[k], false, Layer::HUD, 44, card_, u(187), u(ys[k])));
+    for (int k = 0; k < 3; ++k) bars_.push_back(StatBar::create(context(), stats[k], false, Layer::HUD, 44, card_, u(187), u(ys[k])));
 }
 
 void StoreMenu::addTabs() {
-    auto& scene = rt().scene;
-    const std::vector<StoreCategory> categories = game().getStoreCategories();
+    auto& scene = runtime.scene;
+    const std::vector<StoreCategory> categories = host.getStoreCategories();
     if (categories.empty()) return;
     const float spacing = (W - u(45)) / float(categories.size());
     for (size_t i = 0; i < categories.size(); ++i) {
@@ -122,7 +122,7 @@ void StoreMenu::addTabs() {
 Task StoreMenu::openTab(size_t index) {
     // No new list once the store is leaving: it would outlive the store.
     if (leaving() || changingTab_ || index >= tabList_.size() || tabList_[index].active) co_return;
-    auto& scene = rt().scene;
+    auto& scene = runtime.scene;
     Tab& last = tabList_[lastActive_];
     scene.setPosition(last.button, last.rest);
     last.active = false;
@@ -134,21 +134,21 @@ Task StoreMenu::openTab(size_t index) {
     HeldFlag changing(changingTab_);
     const int category = tab.category;
     if (list_) co_await list_->hide();
-    co_await StoreList::show(list_, category, listOffset_.x, listOffset_.y, listShown_);
+    co_await StoreList::show(context(), list_, category, listOffset_.x, listOffset_.y, listShown_);
 }
 
 void StoreMenu::chooseCharacter(int character) {
-    if (game().getSelectedCharacter() == character) return;
-    game().setSelectedCharacter(character);
+    if (host.getSelectedCharacter() == character) return;
+    host.setSelectedCharacter(character);
     // Asked again each time: the host's figure lives only as long as its object.
-    PlayerAnim* figure = game().CastToPlayerAnim(figureObj_);
+    PlayerAnim* figure = host.CastToPlayerAnim(figureObj_);
     if (!figure) return;
     figure->setGender(character);
     figure->setDrawOrder(Layer::HUD, 44);
 }
 
 Task StoreMenu::show() {
-    auto& scene = rt().scene;
+    auto& scene = runtime.scene;
     // 1. The objects.
     root_ = scene.create("StoreMenu");
     card_ = scene.create("StorePlayerCard");
@@ -189,7 +189,7 @@ Task StoreMenu::show() {
     addFrame(card_, art::sprite_menu::coin_platinum,
              {.layer = Layer::HUD, .priority = 44, .scale = u.scale(), .offset = u(5, -5), .anchor = {0, 1}});
     addFrame(card_, art::sprite_menu::coin_gold, {.layer = Layer::HUD, .priority = 44, .scale = u.scale(), .offset = u(5, -45), .anchor = {0, 1}});
-    if (PlayerAnim* figure = game().CastToPlayerAnim(figureObj_)) {
+    if (PlayerAnim* figure = host.CastToPlayerAnim(figureObj_)) {
         scene.setScale(figureObj_, {0.85f * cardScale_ * s, 0.85f * cardScale_ * s});
         scene.setPosition(figureObj_, {130 * s * cardScale_, H - 210 * s * cardScale_});
         figure->setDrawOrder(Layer::HUD, 44);
@@ -215,23 +215,23 @@ Task StoreMenu::show() {
     if (!tabList_.empty()) co_await openTab(0);
 
     // 7. The currency tutorial on the first visit: the store listens from the end of its opening.
-    if (game().showStoreTutorial()) {
+    if (host.showStoreTutorial()) {
         co_await showPopupCurrencyInfo();
-        game().disableStoreTutorial();
+        host.disableStoreTutorial();
     }
 }
 
 Task StoreMenu::hide() {
-    auto& scene = rt().scene;
+    auto& scene = runtime.scene;
     // A tab change under way is cut short: its list goes at once, and the task sliding it ends with it.
     if (list_ && changingTab_) list_->destroy();
     else if (list_) co_await list_->hide();
     if (scene.alive(root_)) {
         // The root holds nothing visible: the screen holds still for this half second.
-        co_await waitForAction(rt().actions.moveBy(root_, W - scene.position(root_).x, 0, 0.5, Ease::QuadIn));
+        co_await waitForAction(runtime.actions.moveBy(root_, W - scene.position(root_).x, 0, 0.5, Ease::QuadIn));
         for (ObjectId o : {root_, static_, card_, figureObj_, tabs_}) scene.destroy(o);
     } else {
-        rt().console.print("Where'd the store go?");
+        runtime.console.print("Where'd the store go?");
     }
 }
 

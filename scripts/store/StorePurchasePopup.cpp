@@ -16,28 +16,28 @@ public:
         return {.name = "StorePurchasePopup",
                 .args = {{"category", ArgKind::Number, 0.0}, {"id", ArgKind::Number, 0.0}},
                 .sample = {0.0, 1.0},
-                .popup = true};
+                .popup = true, .closedBy = CloseControl::frame(art::sprite_menu::btn_close.name)};
     }
-    explicit StorePurchasePopup(const Args& args) : StorePurchasePopup(fromCatalogue(int(args.number(0)), int(args.number(1)))) {}
+    explicit StorePurchasePopup(const Args& args) : PopupFrame(look()), r_(fromCatalogue(int(args.number(0)), int(args.number(1)))) {}
     explicit StorePurchasePopup(PurchaseRequest request) : PopupFrame(look()), r_(std::move(request)) {}
 
 private:
-    static PurchaseRequest fromCatalogue(int category, int id) {
+    PurchaseRequest fromCatalogue(int category, int id) const {
         PurchaseRequest r;
         r.category = category;
         r.id = id;
         bool found = false;
-        for (const StoreItem& item : game().getStoreItems(category))
+        for (const StoreItem& item : host.getStoreItems(category))
             if (item.id_ == id) {
                 r.data = item;
                 found = true;
             }
-        if (!found) rt().console.print("StorePurchasePopup: the store has no item " + std::to_string(id) + " in category " + std::to_string(category));
+        if (!found) runtime.console.print("StorePurchasePopup: the store has no item " + std::to_string(id) + " in category " + std::to_string(category));
         r.price = itemPrice(r.data);
         r.limit = r.data.limit_;
         r.isIAP = category == int(ItemCategory::CURRENCY);
         r.premium = isPremium(r.data);
-        r.name = r.isIAP ? "" : game().getLocalizedText(r.data.name_);
+        r.name = r.isIAP ? "" : host.getLocalizedText(r.data.name_);
         return r;
     }
 
@@ -65,7 +65,6 @@ private:
     }
 
     Task buy() {
-        GameHost& host = game();
         if (r_.category == int(ItemCategory::CURRENCY)) {
             if (host.buyRealItem(r_.data.itemGroupName_, r_.id)) co_await hide();
             co_return;
@@ -86,7 +85,7 @@ private:
             card->setBought(true);
             card->setEquipped(true);
         }
-        rt().sound().play(art::sound::cash_register);
+        runtime.sound().play(art::sound::cash_register);
         const bool hasBonus = card ? card->hasBonus : hasStatBonus(r_.data);
         co_await hide();
         if (host.showPowerupTutorial() && r_.category == int(ItemCategory::POWERUP)) {

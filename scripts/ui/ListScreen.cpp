@@ -23,7 +23,7 @@ void ListScreen::createBackgroundAndRoot() {
 
 void ListScreen::addSwipeList(float listHeight) {
     const float height = std::max(H, H * std::ceil(listHeight / H));
-    swipe_ = SwipeComponent::create({.width = W - u(70), .height = height, .layer = Layer::HUD, .priority = kBase - 1, .content = root_});
+    swipe_ = SwipeComponent::create(context(), {.width = W - u(70), .height = height, .layer = Layer::HUD, .priority = kBase - 1, .content = root_});
     swipe_->setUpperLimit(std::min(H / 2, H / 2 - (listHeight - u(340))));
 }
 
@@ -76,15 +76,15 @@ Task ListScreen::slideOut() {
 }
 
 void ListScreen::startPlay(PlayStart how) {
-    auto begin = [how] {
-        if (how == PlayStart::Restart) game().restartGame();
-        else game().startKapwinDada();
+    auto begin = [&host = host, how] {
+        if (how == PlayStart::Restart) host.restartGame();
+        else host.startKapwinDada();
     };
     if (host.isTutorialOn() || !host.tutorialComplete("main_01")) {
         auto help = HelpScreen::load();
         help->show("main_01");
-        help->onClose = [begin]() -> Task {
-            game().setTutorialComplete("main_01");
+        help->onClose = [&host = host, begin]() -> Task {
+            host.setTutorialComplete("main_01");
             begin();
             co_return;
         };

@@ -51,7 +51,7 @@ protected:
     /// been seen, and play starts when it is closed.
     void startPlay(PlayStart how);
 
-    bool rootAlive() const { return rt().scene.alive(root_); }
+    bool rootAlive() const { return runtime.scene.alive(root_); }
 
     ObjectId root_, faded_, static_, gradient_;
     SwipePtr swipe_;

@@ -9,12 +9,7 @@ GraphicId addFrame(ObjectId object, art::Frame frame, const GraphicStyle& style)
 }
 
 Screen::Screen(std::string routineName)
-    : runtime(rt()),
-      host(game()),
-      s(float(host.menuScale())),
-      W(float(runtime.width())),
-      H(float(runtime.height())),
-      u{s},
+    : ScreenContext(ScreenContext::current()),
       routine_(std::move(routineName)) {}
 
 Task Screen::run() {
@@ -61,13 +56,13 @@ Scheduler::WaitAwaiter Screen::listeningWait(std::initializer_list<WaitEntry> ex
     Listeners entries(extra);
     frameListeners(entries);
     listeners(entries);
-    if (!routine_.empty()) entries.push_back(on<&Screen::onKill>(game().gameReceiver(), this));
-    return rt().sched.waitList(std::move(entries));
+    if (!routine_.empty()) entries.push_back(on<&Screen::onKill>(host.gameReceiver(), this));
+    return runtime.sched.waitList(std::move(entries));
 }
 
 bool Screen::onKill(const MsgKillCoroutine& m) {
     if (m.menu != routine_) return false;
-    rt().console.print("Killing " + routine_ + " Routine...");
+    runtime.console.print("Killing " + routine_ + " Routine...");
     killed_ = true;
     return true;
 }

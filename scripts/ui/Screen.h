@@ -38,11 +38,12 @@
 
 #include "host/game_host.h"
 #include "runtime/runtime.h"
+#include "scripts/ui/Context.h"
 #include "scripts/ui/Layout.h"
 
 namespace kap {
 
-class Screen : public std::enable_shared_from_this<Screen> {
+class Screen : public std::enable_shared_from_this<Screen>, protected ScreenContext {
 public:
     explicit Screen(std::string routineName = {});
     virtual ~Screen() = default;
@@ -100,6 +101,8 @@ protected:
         ObjectId blocker_;
     };
     [[nodiscard]] LeavingGuard beginLeaving() { return LeavingGuard(*this); }
+    /// For a screen whose routine name is known only once its context is (a popup's look made from it).
+    void setRoutineName(std::string name) { routine_ = std::move(name); }
 
 public:
     /// The leaving zone's priority: in front of every control, whatever its layer or priority (a popup
@@ -114,14 +117,9 @@ protected:
     }
     std::string text(const std::string& key) const { return host.getLocalizedText(key); }
 
-    /// The screen's context: the runtime it runs in and the host that started it. `game()` and `rt()`
-    /// reach the same two from code that has no screen at hand (widgets, a popup's static look()).
-    Runtime& runtime;
-    GameHost& host;
-    /// The menu scale and screen size when the screen was made.
-    const float s, W, H;
-    /// Design units: lengths in menu-scale units to pixels.
-    const Units u;
+    /// The screen's context (`runtime`, `host`, `s`, `W`, `H`, `u`, from its base), as the value a widget
+    /// or a helper it builds with takes. `game()` and `rt()` are for code with no context at hand.
+    const ScreenContext& context() const { return *this; }
 
 private:
     bool onKill(const MsgKillCoroutine& m);
@@ -157,6 +155,10 @@ Task runScreen(Args args) {
     auto screen = std::make_shared<S>(args);
     co_await screen->run();
 }
+template <Task (*Body)(ScreenContext, Args)>
+Task runWithContext(Args args) {
+    return Body(ScreenContext::current(), std::move(args));
+}
 struct ModuleRegistrar {
     ModuleRegistrar(ModuleSpec spec, Task (*body)(Args)) { moduleDefs().push_back({std::move(spec), body}); }
 };
@@ -170,5 +172,7 @@ void registerScriptModules(ModuleRegistry& registry);
 /// Registers the screen class `Class` (with a static `spec()` and a constructor from `const Args&`).
 #define KAP_SCREEN(Class) \
     static ::kap::detail::ModuleRegistrar kapModule_##Class(Class::spec(), &::kap::detail::runScreen<Class>)
-/// Registers a module whose body is a plain function `Task(Args)` (components started by name).
-#define KAP_MODULE(Name, Spec, Body) static ::kap::detail::ModuleRegistrar kapModule_##Name(Spec, Body)
+/// Registers a module whose body is a plain function `Task(ScreenContext, Args)` (effects and components
+/// started by name); it is handed the context when it starts.
+#define KAP_MODULE(Name, Spec, Body) \
+    static ::kap::detail::ModuleRegistrar kapModule_##Name(Spec, &::kap::detail::runWithContext<Body>)

@@ -1,6 +1,7 @@
 #pragma once
 // A tab of the column that pause and results menus stick out of the right edge: the blue tab frame at
 // the menu scale with its label 15 units below its centre and an icon 10 units above.
+#include "scripts/ui/Context.h"
 #include "scripts/widgets/Button.h"
 
 namespace kap {
@@ -14,10 +15,11 @@ struct SideTabSpec {
     bool iconOffsetInPixels;  // the icon sits 1 pixel right at any scale (play and replay icons)
 };
 
-inline ButtonPtr sideTab(ObjectId column, const SideTabSpec& tab, float s) {
+inline ButtonPtr sideTab(const ScreenContext& ctx, ObjectId column, const SideTabSpec& tab) {
+    const float s = ctx.s;
     auto b = Button::create(art::sprite_menu::tab_blue, {.layer = Layer::HUD, .priority = tab.priority, .parent = column,
                                                          .at = {0, tab.y}, .scale = s});
-    rt().scene.setTag(b->gameobject, tab.tag);
+    ctx.runtime.scene.setTag(b->gameobject, tab.tag);
     b->setText(tab.label, {}, 0.4f, 0, 15 * s);
     b->addOverlaySprite(tab.icon.sheet, tab.icon.name, 1.0f, tab.iconOffsetInPixels ? 1.0f : s, -10 * s);
     return b;

@@ -12,8 +12,9 @@ class VenuePopup final : public PopupFrame {
 public:
     static ModuleSpec spec() {
         return {.name = "VenuePopup", .openedBy = {"showVenuePopup"}, .args = {{"venueId", ArgKind::Number, -1.0}},
-                .sample = {0.0}, .popup = true};
+                .sample = {0.0}, .popup = true, .closedBy = CloseControl::frame(art::sprite_menu::btn_close.name)};
     }
+    // The look depends on the venue, read before the base (and so the screen's host) exists: game() here.
     explicit VenuePopup(const Args& args) : VenuePopup(game().getVenueInfo(int(args.number(0)))) {}
 
 private:

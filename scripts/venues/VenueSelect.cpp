@@ -18,10 +18,10 @@ constexpr int kBase = 50;
 constexpr int kAllMissions = 15;
 
 /// Rows tried from the top; a challenge state wins over the lock.
-art::Frame markerFrame(const VenueInfo& v, int listPosition) {
+art::Frame markerFrame(GameHost& host, const VenueInfo& v, int listPosition) {
     if (v.challengeUnlocked_ && !v.challengeComplete_) return map::arrow_challenge;
     if (v.challengeUnlocked_ && v.challengeComplete_) {
-        int done = game().allMissionsCompleted(listPosition);
+        int done = host.allMissionsCompleted(listPosition);
         if (done < kAllMissions) return map::arrow_gold;
         if (done == kAllMissions) return map::arrow_platinum;
     }
@@ -31,7 +31,7 @@ art::Frame markerFrame(const VenueInfo& v, int listPosition) {
 
 class VenueSelect final : public Screen {
 public:
-    static ModuleSpec spec() { return {.name = "VenueSelect", .openedBy = {"venue_select"}}; }
+    static ModuleSpec spec() { return {.name = "VenueSelect", .openedBy = {"venue_select"}, .openingPictureFrame = 80}; }
     explicit VenueSelect(const Args&) : Screen(kRoutine) {}
 
     Task show() override;
@@ -75,7 +75,7 @@ ObjectId VenueSelect::makeMarkerButton(art::Frame frame, Vec2 at, int priority, 
     ObjectId marker = scene.create({}, map_);
     scene.setPosition(marker, at);
     auto button = Button::create(frame, {.layer = Layer::MAP, .priority = priority, .parent = marker, .down = DownFrame::Same, .scale = s});
-    if (tapVenue >= 0) button->onTap([tapVenue] { game().showVenuePopup(Args{double(tapVenue)}); });
+    if (tapVenue >= 0) button->onTap([&host = host, tapVenue] { host.showVenuePopup(Args{double(tapVenue)}); });
     // The venue's zone in front of the marker takes its taps; the marker's own stays off, so that nothing
     // of the map lies in front of the full-screen lists opened over it.
     runtime.scene.setZoneEnabled(button->touch, false);
@@ -87,13 +87,13 @@ void VenueSelect::addMarker(const VenueInfo& venue, int i) {
     const float x = float(venue.map_x_), y = float(venue.map_y_);
     Marker m;
     m.priority = markerPriority(i);
-    m.object = makeMarkerButton(markerFrame(venue, i), u(x, y), m.priority, -1);
+    m.object = makeMarkerButton(markerFrame(host, venue, i), u(x, y), m.priority, -1);
     markers_[size_t(i)] = m;
 
     // The zone lies in front of the marker, a little right of and below its centre.
     auto zone = Button::zone(
         {.layer = Layer::MAP, .priority = markerZonePriority(i), .parent = map_, .at = u(x + 10, y + 5), .size = u(75, 75)});
-    zone->onTap([id = venue.id_] { game().showVenuePopup(Args{double(id)}); });
+    zone->onTap([&host = host, id = venue.id_] { host.showVenuePopup(Args{double(id)}); });
 
     ObjectId star = scene.create({}, map_);
     scene.setPosition(star, u(x, y));
@@ -103,7 +103,7 @@ void VenueSelect::addMarker(const VenueInfo& venue, int i) {
 void VenueSelect::addStatBars() {
     const StatInfo stats[] = {host.getContactStatInfo(), host.getVisionStatInfo(), host.getPowerStatInfo()};
     for (int k = 1; k <= 3; ++k)
-        StatBar::create(stats[k - 1], false, Layer::MAP, kBase, static_, -W / 2 + u(75), H / 2 - u(95) + k * u(25));
+        StatBar::create(context(), stats[k - 1], false, Layer::MAP, kBase, static_, -W / 2 + u(75), H / 2 - u(95) + k * u(25));
 }
 
 Task VenueSelect::show() {
@@ -173,7 +173,7 @@ void VenueSelect::updateVenue(const MsgPurchasedVenue& msg) {
     scene.destroy(m.object);
     // The venue's state picks the frame, as when the map was built: "arrow" for a venue now owned,
     // and a challenge marker stays one.
-    const art::Frame frame = markerFrame(host.getVenueInfo(venueId), venueId);
+    const art::Frame frame = markerFrame(host, host.getVenueInfo(venueId), venueId);
     m.object = makeMarkerButton(frame, at, m.priority, venueId);
     m.fall = {};
 }

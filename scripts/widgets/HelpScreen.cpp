@@ -20,7 +20,7 @@ PopupLook helpLook() {
 
 // Started by name (the app's tour and scripts) with a help id, it shows that page on its own record;
 // without one it builds nothing, as a component should.
-Task helpScreenModule(Args args) {
+Task helpScreenModule(ScreenContext, Args args) {
     if (args.absent(0)) co_return;
     HelpScreen::load()->show(args.text(0), args.flag(1));
 }
@@ -31,7 +31,7 @@ KAP_MODULE(HelpScreen,
            (ModuleSpec{.name = "HelpScreen",
                        .args = {{"tutorialId", ArgKind::Text}, {"animateClosing", ArgKind::Flag}},
                        .sample = {std::string("main_01")},
-                       .popup = true}),
+                       .popup = true, .closedBy = CloseControl::tag("ContinueButton")}),
            helpScreenModule);
 
 HelpScreen::HelpScreen() : PopupFrame(helpLook()) {}

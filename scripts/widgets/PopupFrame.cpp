@@ -71,7 +71,14 @@ Task fadeAndShrink(const PopupObjects& found, bool animate) {
 }
 }  // namespace closings
 
-PopupFrame::PopupFrame(PopupLook look) : Screen(look.routine), look_(std::move(look)) {
+PopupFrame::PopupFrame(PopupLook look) : Screen(look.routine), look_(std::move(look)) { init(); }
+
+PopupFrame::PopupFrame(LookFor lookFor) : look_(lookFor(context())) {
+    setRoutineName(look_.routine);
+    init();
+}
+
+void PopupFrame::init() {
     if (look_.currencyRow) {
         shownGold_ = CurrencyRow::shownGold(host);
         shownPlatinum_ = CurrencyRow::shownPlatinum(host);

@@ -59,7 +59,8 @@ struct PopupObjects {
 /// A closing: animates (when `animate`) and destroys what was found. The frame makes the requests after.
 using Closing = Task (*)(const PopupObjects& found, bool animate);
 
-/// The closings popups share, and the steps a popup's own closing is made of.
+/// The closings popups share, and the steps a popup's own closing is made of. They are plain functions
+/// with no screen at hand, so they reach the scene through rt().
 namespace closings {
 /// Everything destroyed at once.
 Task now(const PopupObjects& found, bool animate);
@@ -163,6 +164,9 @@ PopupLook panel(std::string tag, int base, Layer fadedLayer = Layer::POPUP);
 class PopupFrame : public Screen {
 public:
     explicit PopupFrame(PopupLook look);
+    /// A look that depends on the screen's context (a box sized by the menu scale).
+    using LookFor = PopupLook (*)(const ScreenContext&);
+    explicit PopupFrame(LookFor lookFor);
 
     /// Builds and opens the popup.
     Task show() override;
@@ -226,6 +230,7 @@ protected:
 private:
     void frameListeners(Listeners& add) override;
     void onCurrency(const MsgUpdateStoreCurrency&) { refreshCurrency(); }
+    void init();
     void createObjects();
     void addCurrencyRow();
     void bringZonesToFront();

@@ -1,24 +1,22 @@
 #include "scripts/widgets/ProgressBar.h"
 
-#include "host/game_host.h"
 
 namespace kap {
 
-std::shared_ptr<ProgressBar> ProgressBar::create(const std::string& baseTexture, const std::string& fillTexture,
+std::shared_ptr<ProgressBar> ProgressBar::create(const ScreenContext& ctx, const std::string& baseTexture, const std::string& fillTexture,
                                                  Layer layer, int priority, ObjectId parent,
                                                  float xPos, float yPos) {
-    auto bar = std::make_shared<ProgressBar>();
-    auto& scene = rt().scene;
+    auto bar = std::make_shared<ProgressBar>(ctx);
+    auto& scene = ctx.runtime.scene;
     bar->layer = layer;
     bar->priority = priority;
-    bar->scale_ = float(game().menuScale());
     bar->offset_ = {xPos, yPos};
     bar->gameobject = scene.create({}, parent);
     scene.setPosition(bar->gameobject, {xPos, yPos});
 
     GraphicStyle st;
     st.layer = bar->layer;
-    st.scale = {bar->scale_, bar->scale_};
+    st.scale = ctx.u.scale();
     st.offset = bar->offset_;
     st.priority = priority - 1;
     bar->base = scene.addImage(bar->gameobject, baseTexture, st);
@@ -31,7 +29,7 @@ std::shared_ptr<ProgressBar> ProgressBar::create(const std::string& baseTexture,
 }
 
 Task ProgressBar::setPercent(double pct, double stepSeconds) {
-    auto& scene = rt().scene;
+    auto& scene = ctx_.runtime.scene;
     // A negative or NaN share empties the bar rather than leaving the old fill showing.
     const double fillWidth = pct > 0 ? barWidth * pct : 0;
     const float fillHeight = scene.naturalSize(fill).y;
@@ -45,13 +43,13 @@ Task ProgressBar::setPercent(double pct, double stepSeconds) {
 void ProgressBar::setText(const std::string& text) {
     TextStyle ts;
     ts.font = "vorlan_font_description";
-    ts.scale = 0.4f * scale_;
+    ts.scale = 0.4f * ctx_.s;
     ts.align = TextAlign::Centre;
     GraphicStyle st;
     st.layer = layer;
     st.priority = priority - 4;
     st.offset = offset_;
-    rt().scene.addText(gameobject, text, ts, st);
+    ctx_.runtime.scene.addText(gameobject, text, ts, st);
 }
 
 }  // namespace kap

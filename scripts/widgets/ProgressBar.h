@@ -4,7 +4,7 @@
 #include <string>
 
 #include "runtime/runtime.h"
-#include "scripts/ui/Layout.h"
+#include "scripts/ui/Context.h"
 
 namespace kap {
 
@@ -12,7 +12,7 @@ class ProgressBar {
 public:
     /// `new` of the bar: the base and fill images at the offset (xPos, yPos) inside an object that
     /// itself stands at (xPos, yPos) on `parent`, so the bar's centre lies at twice that offset.
-    static std::shared_ptr<ProgressBar> create(const std::string& baseTexture, const std::string& fillTexture,
+    static std::shared_ptr<ProgressBar> create(const ScreenContext& ctx, const std::string& baseTexture, const std::string& fillTexture,
                                                Layer layer = Layer::HUD, int priority = 50,
                                                ObjectId parent = {}, float xPos = 0, float yPos = 0);
 
@@ -30,8 +30,10 @@ public:
     GraphicId base, fill;
     float barWidth = 0;  // the base image's own width, unscaled
 
+    explicit ProgressBar(const ScreenContext& ctx) : ctx_(ctx) {}
+
 private:
-    float scale_ = 1;
+    ScreenContext ctx_;
     Vec2 offset_;
 };
 

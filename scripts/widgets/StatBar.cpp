@@ -38,11 +38,11 @@ std::string statLabel(const std::string& name, const StatInfo& stat, bool showTe
     return text;
 }
 
-std::shared_ptr<StatBar> StatBar::create(const StatInfo& statData, bool showTempStats, Layer layer,
+std::shared_ptr<StatBar> StatBar::create(const ScreenContext& ctx, const StatInfo& statData, bool showTempStats, Layer layer,
                                          int priority, ObjectId parent, float xPos, float yPos) {
     auto bar = std::make_shared<StatBar>();
-    auto& scene = rt().scene;
-    const float s = float(game().menuScale());
+    auto& scene = ctx.runtime.scene;
+    const float s = ctx.s;
     bar->layer = layer;
     bar->priority = priority;
     bar->gameobject = scene.create({}, parent);
@@ -81,7 +81,7 @@ std::shared_ptr<StatBar> StatBar::create(const StatInfo& statData, bool showTemp
     ls.layer = bar->layer;
     ls.priority = priority - 4;
     ls.offset = {0, s};
-    bar->label = scene.addText(bar->gameobject, statLabel(game().getLocalizedText(statData.statName_), statData,
+    bar->label = scene.addText(bar->gameobject, statLabel(ctx.host.getLocalizedText(statData.statName_), statData,
                                                           showTempStats),
                                ts, ls);
     // A long label (a boost shown) narrows to stay on the bar, but never below readable.

@@ -5,7 +5,7 @@
 
 #include "host/records.h"
 #include "runtime/runtime.h"
-#include "scripts/ui/Layout.h"
+#include "scripts/ui/Context.h"
 
 namespace kap {
 
@@ -28,7 +28,7 @@ public:
     static constexpr float kLabelScale = 0.5f, kSmallestLabelScale = 0.42f, kLabelMargin = 6;
 
     /// `new` of the bar. Built once: owners show new values by destroying `gameobject` and building anew.
-    static std::shared_ptr<StatBar> create(const StatInfo& statData, bool showTempStats,
+    static std::shared_ptr<StatBar> create(const ScreenContext& ctx, const StatInfo& statData, bool showTempStats,
                                            Layer layer = Layer::HUD, int priority = 50,
                                            ObjectId parent = {}, float xPos = 0, float yPos = 0);
 

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "host/game_host.h"
 
 namespace kap {
 
@@ -19,10 +18,10 @@ namespace kap {
 //             holding  more than 6 steps without a drag event: no glide on release
 //             always   content y = list y
 
-std::shared_ptr<SwipeComponent> SwipeComponent::create(const SwipeSpec& spec) {
-    auto& scene = rt().scene;
-    const float H = float(rt().height());
-    auto sw = std::make_shared<SwipeComponent>();
+std::shared_ptr<SwipeComponent> SwipeComponent::create(const ScreenContext& ctx, const SwipeSpec& spec) {
+    auto& scene = ctx.runtime.scene;
+    const float H = ctx.H;
+    auto sw = std::make_shared<SwipeComponent>(ctx);
     sw->upperLimit = sw->lowerLimit = H / 2;
     sw->layer = spec.layer;
     sw->priority = spec.priority;
@@ -32,29 +31,29 @@ std::shared_ptr<SwipeComponent> SwipeComponent::create(const SwipeSpec& spec) {
     // Anchored at (0, H/2) of the zone: at rest the zone's top is the screen's top, its left edge x = 0.
     const float anchorY = spec.height > 0 ? (H / 2) / spec.height : 0.5f;
     sw->zone = scene.addZone(sw->obj, spec.width, spec.height, spec.priority, {0, anchorY});
-    rt().sched.spawn(inputLoop(sw));
+    ctx.runtime.sched.spawn(inputLoop(sw));
     return sw;
 }
 
-void SwipeComponent::destroy() { rt().scene.destroy(obj); }
+void SwipeComponent::destroy() { ctx_.runtime.scene.destroy(obj); }
 
 void SwipeComponent::moveBy(float dy) {
-    auto& scene = rt().scene;
+    auto& scene = ctx_.runtime.scene;
     scene.move(obj, 0, dy);
     scene.move(gameobjects, 0, dy);
 }
 
 Task SwipeComponent::springBack(float limit) {
-    auto& scene = rt().scene;
+    auto& scene = ctx_.runtime.scene;
     velocity = 0;
-    co_await waitForAction(rt().actions.moveBy(gameobjects, 0, limit - scene.position(gameobjects).y, kSpringSeconds, Ease::BackOut));
+    co_await waitForAction(ctx_.runtime.actions.moveBy(gameobjects, 0, limit - scene.position(gameobjects).y, kSpringSeconds, Ease::BackOut));
     scene.setPosition(obj, {0, limit});
 }
 
 Task SwipeComponent::inputLoop(std::shared_ptr<SwipeComponent> self) {
-    auto& scene = rt().scene;
+    auto& scene = self->ctx_.runtime.scene;
     // A touch that moved the list less than this is a tap.
-    const float tapSlop = 8 * float(game().menuScale());
+    const float tapSlop = self->ctx_.u(8);
     for (;;) {
         MsgTouch touch;
         bool step = false;

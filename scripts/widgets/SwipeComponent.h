@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "runtime/runtime.h"
+#include "scripts/ui/Context.h"
 
 namespace kap {
 
@@ -21,7 +22,8 @@ struct SwipeSpec {
 
 class SwipeComponent {
 public:
-    static std::shared_ptr<SwipeComponent> create(const SwipeSpec& spec);
+    static std::shared_ptr<SwipeComponent> create(const ScreenContext& ctx, const SwipeSpec& spec);
+    explicit SwipeComponent(const ScreenContext& ctx) : ctx_(ctx) {}
 
     static constexpr float kFriction = 0.96f;      // per frame step
     static constexpr float kStopSpeed = 0.08f;     // pixels per frame step
@@ -52,6 +54,7 @@ private:
     Task springBack(float limit);
     void moveBy(float dy);
 
+    ScreenContext ctx_;
     bool dragging_ = false;
     float lastDragStep_ = 0;
     float lastTouchY_ = 0;

@@ -60,7 +60,7 @@ protected:
         scene().setPosition(parent, {W / 2, H / 2});
         spec.parent = parent;
         spec.priority = 43;
-        return ObjectiveEntry::create(spec);
+        return ObjectiveEntry::create(ScreenContext::current(), spec);
     }
     std::vector<ObjectId> rows() {
         std::vector<ObjectId> out;
@@ -163,7 +163,7 @@ TEST_P(ObjectiveTest, AnyRewardTypeButZeroIsPlatinumAndNamesFillBothPlaceholders
     m.description = "OBJ_T";
     m.targetOccurrences = 3;
     m.endTarget = 250.5;
-    EXPECT_EQ(objectiveName(m), "Hit 3 balls past 250.5 feet, 3 in all");
+    EXPECT_EQ(objectiveName(h.host, m), "Hit 3 balls past 250.5 feet, 3 in all");
 }
 
 TEST_P(ObjectiveTest, HeadersCountWhatIsDoneAndTheBonusHeaderMakesRoom) {
@@ -226,7 +226,7 @@ TEST_P(ObjectiveTest, ProgressTextsBeforeAndDuringPlayReachTheDetails) {
             EXPECT_FALSE(h.find("ObjectiveItemInfo"));
         }
         const Mission* m0 = h.host.getMissionControl().getMissionById(0, 0);
-        const std::string name0 = objectiveName(*m0), name2 = objectiveName(*h.host.getMissionControl().getMissionById(2, 0));
+        const std::string name0 = objectiveName(h.host, *m0), name2 = objectiveName(h.host, *h.host.getMissionControl().getMissionById(2, 0));
         EXPECT_EQ(details[0], "showObjectiveInfo " + name0 + " " + name0 + " 0 " + formatNumber(m0->getRewardValue()) + " " +
                                   "1 / " + formatNumber(m0->getTargetOccurrences()))
             << "an objective part done is not \"Not started\"";

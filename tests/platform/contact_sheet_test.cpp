@@ -52,80 +52,80 @@ std::optional<Vec2> showingFrame(app::Session& s, const std::string& frame) {
     return std::nullopt;
 }
 
-/// How a popup is closed by the player: where the tap lands (nullopt: the control is missing).
-using CloseTap = std::function<std::optional<Vec2>(app::Session&)>;
-CloseTap byTag(std::string tag) {
-    return [tag](app::Session& s) { return tagged(s, tag); };
-}
-CloseTap byFrame(std::string frame) {
-    return [frame](app::Session& s) { return showingFrame(s, frame); };
-}
-CloseTap outsideTheBox() {
-    return [](app::Session&) { return std::optional<Vec2>(Vec2{5, 5}); };
+/// Where the tap that closes a popup lands, from the control its declaration names (nullopt: that control
+/// is not on screen).
+std::optional<Vec2> closingTap(app::Session& s, const CloseControl& control) {
+    switch (control.by) {
+        case CloseControl::By::Tag: return tagged(s, control.name);
+        case CloseControl::By::Frame: return showingFrame(s, control.name);
+        case CloseControl::By::BesideTheBox: return Vec2{5, 5};
+        case CloseControl::By::Nothing: break;
+    }
+    return std::nullopt;
 }
 
 // Frames are counted from the module's start (opening, rest) and from the frame in which the closing
-// tap's release was handled (closing). A popup's opening is 0.45 s of unfold and 0.15 s of text fade.
-constexpr int kPopupOpening = 15, kRest = 180, kClosing = 7;
+// tap's release was handled (closing). The opening's frame is the module's own (its declaration).
+constexpr int kRest = 180, kClosing = 7;
+
+enum class Pictures : uint8_t { All, OpeningAndRest, ClosingOnly };
 
 struct Sheet {
-    const char* label;  // the pictures' name; the module's, unless the same module is shown twice
-    const char* module;
-    int openingFrame;
-    CloseTap close;                 // empty for screens that are not popups
-    std::optional<Args> args = {};  // default: the tour's arguments
-    bool closingOnly = false;       // a second row of a module: its opening and rest are already shown
+    std::string label;  // the pictures' name; the module's, unless the same module is shown twice
+    std::string module;
+    Pictures pictures = Pictures::All;  // All: the closing too, for a popup
+    std::optional<Args> args = {};      // default: the tour's arguments
     std::function<void(app::Session&)> given = {};  // the player's state before the screen starts
 };
 
-// One row per registered screen (a new screen fails EveryRegisteredScreenHasARow until it joins).
-const std::vector<Sheet>& sheets() {
+/// Second looks at a module that no declaration gives: other arguments, another state of the player.
+/// Each comes right after its module's own row.
+const std::vector<Sheet>& secondLooks() {
     static const std::vector<Sheet> rows = {
-        {"MainMenu", "MainMenu", 45, {}},  // 1.5 s entrance
-        {"VenueSelect", "VenueSelect", 80, {}},  // 0.6 s slide, then the markers fall in 0.2 s apart
-        {"VenuePopup", "VenuePopup", kPopupOpening, byFrame("btn_close")},
         // A venue still to buy: price button and currency row (its closing is the same instant one).
-        {"VenuePopupToBuy", "VenuePopup", kPopupOpening, {}, Args{1.0}},
-        // The first visit: the currency tutorial over the store; the list is sliding in at the opening.
-        {"StoreMenu", "StoreMenu", 30, {}},
-        {"StoreMenuReturning", "StoreMenu", 30, {}, {}, false, [](app::Session& s) { s.host.disableStoreTutorial(); }},
-        {"StorePurchasePopup", "StorePurchasePopup", kPopupOpening, byFrame("btn_close")},
-        {"ConvertPlatinumPopup", "ConvertPlatinumPopup", kPopupOpening, byFrame("btn_close")},
-        {"BuyPremiumPopup", "BuyPremiumPopup", kPopupOpening, byFrame("btn_close")},
-        {"PopupCurrencyInfo", "PopupCurrencyInfo", kPopupOpening, byTag("buttonOK")},
-        {"PopupStatInfo", "PopupStatInfo", kPopupOpening, byTag("buttonOK")},
-        {"StoreEquipmentInfo", "StoreEquipmentInfo", kPopupOpening, byFrame("btn_close")},
-        {"StoreItemInfo", "StoreItemInfo", kPopupOpening, byFrame("btn_close")},
-        {"NoMoneyPrompt", "NoMoneyPrompt", kPopupOpening, byTag("buttonNo")},
-        {"NoGoldMoneyPrompt", "NoGoldMoneyPrompt", kPopupOpening, outsideTheBox()},
-        {"QuitGamePrompt", "QuitGamePrompt", kPopupOpening, byTag("buttonNo")},
-        {"PauseMenu", "PauseMenu", 15, {}},  // 0.5 s slide in
-        {"timer", "timer", 20, {}},
-        {"Homerun", "Homerun", 45, {}},  // the verdict dropping in; at rest the bonuses' row
-        {"FastForwardMessage", "FastForwardMessage", 15, {}},
-        {"CollectKapwin", "CollectKapwin", 15, {}},
-        {"MissionComplete", "MissionComplete", 30, {}},  // the banner in; at rest it has gone
-        {"MissionCompleteProgress", "MissionCompleteProgress", 30, {}},
-        // Pickups wait for the ball where the host put them (the tour's object has no graphic of its own).
-        {"KapwinPickup", "KapwinPickup", 15, {}},
-        {"PowerUpPickup", "PowerUpPickup", 15, {}},
-        {"TrophyPickup", "TrophyPickup", 15, {}},
-        {"Coin", "Coin", 15, {}},
-        {"CoinMag", "CoinMag", 15, {}},
-        {"Ticket", "Ticket", 15, {}},  // its animation  // the banner dropping; at rest it has gone up again
-        {"ResultsMenu", "ResultsMenu", 45, {}},  // box and totals in, the score sliding in          // "3" at its middle; at rest the countdown has ended
-        {"ObjectiveSummary", "ObjectiveSummary", 30, {}},  // 1 s slide in from the left
-        {"PowerUpSummary", "PowerUpSummary", 30, {}},
-        {"ObjectiveItemInfo", "ObjectiveItemInfo", kPopupOpening, outsideTheBox()},
-        {"PowerUpItemInfo", "PowerUpItemInfo", kPopupOpening, outsideTheBox()},
-        {"PopupPowerupInfo", "PopupPowerupInfo", kPopupOpening, byTag("buttonOK")},
-        {"TutorialOnFirePopup", "TutorialOnFirePopup", kPopupOpening, byTag("buttonOK")},
-        {"HelpScreen", "HelpScreen", kPopupOpening, byTag("ContinueButton")},
+        {"VenuePopupToBuy", "VenuePopup", Pictures::OpeningAndRest, Args{1.0}},
+        // The first visit shows the currency tutorial over the store; a returning player sees none.
+        {"StoreMenuReturning", "StoreMenu", Pictures::All, {}, [](app::Session& s) { s.host.disableStoreTutorial(); }},
         // The tour's help page closes at once; a page shown with the animated closing folds.
-        {"HelpScreenFolding", "HelpScreen", kPopupOpening, byTag("ContinueButton"), Args{std::string("main_01"), true},
-         true},
+        {"HelpScreenFolding", "HelpScreen", Pictures::ClosingOnly, Args{std::string("main_01"), true}},
     };
     return rows;
+}
+
+/// The order of the sheet's page; a module not named here comes after these, by name.
+constexpr const char* kPageOrder[] = {
+    "MainMenu", "VenueSelect", "VenuePopup", "StoreMenu", "StorePurchasePopup", "ConvertPlatinumPopup",
+    "BuyPremiumPopup", "PopupCurrencyInfo", "PopupStatInfo", "StoreEquipmentInfo", "StoreItemInfo", "NoMoneyPrompt",
+    "NoGoldMoneyPrompt", "QuitGamePrompt", "PauseMenu", "timer", "Homerun", "FastForwardMessage", "CollectKapwin",
+    "MissionComplete", "MissionCompleteProgress", "KapwinPickup", "PowerUpPickup", "TrophyPickup", "Coin", "CoinMag",
+    "Ticket", "ResultsMenu", "ObjectiveSummary", "PowerUpSummary", "ObjectiveItemInfo", "PowerUpItemInfo",
+    "PopupPowerupInfo", "TutorialOnFirePopup", "HelpScreen",
+};
+
+/// One row per registered module, from its declaration, each followed by its second looks.
+const std::vector<Sheet>& sheets() {
+    static const std::vector<Sheet> rows = [] {
+        app::Session probe(app::defaultSessionConfig());
+        std::vector<std::string> modules(std::begin(kPageOrder), std::end(kPageOrder));
+        for (const std::string& m : probe.runtime.modules.names())
+            if (std::find(modules.begin(), modules.end(), m) == modules.end()) modules.push_back(m);
+        std::vector<Sheet> out;
+        for (const std::string& m : modules) {
+            if (!probe.runtime.modules.has(m)) continue;
+            out.push_back({m, m});
+            for (const Sheet& extra : secondLooks())
+                if (extra.module == m) out.push_back(extra);
+        }
+        return out;
+    }();
+    return rows;
+}
+
+/// The module's declaration, read from a fresh session's registry.
+const ModuleSpec& declared(app::Session& s, const Sheet& sheet) {
+    const ModuleSpec* spec = s.runtime.modules.spec(sheet.module);
+    if (!spec) throw std::runtime_error(sheet.module + " is not registered");
+    return *spec;
 }
 
 struct Size {
@@ -301,18 +301,23 @@ TEST_P(GoldenContactSheet, OpeningRestAndClosingMatchTheirPictures) {
     };
 
     if (sheet.given) sheet.given(s);
+    const ModuleSpec& spec = declared(s, sheet);
+    const bool closingOnly = sheet.pictures == Pictures::ClosingOnly;
+    const bool closes = spec.popup && sheet.pictures != Pictures::OpeningAndRest;
     ASSERT_TRUE(s.runtime.modules.start(sheet.module, sheet.args ? *sheet.args : app::tourArguments(sheet.module, s)));
-    s.steps(sheet.openingFrame);
-    if (!sheet.closingOnly) shoot("opening");
-    s.steps(kRest - sheet.openingFrame);
-    if (!sheet.closingOnly) {
+    ASSERT_LT(spec.openingPictureFrame, kRest) << sheet.label << ": its opening is pictured after its rest";
+    s.steps(spec.openingPictureFrame);
+    if (!closingOnly) shoot("opening");
+    s.steps(kRest - spec.openingPictureFrame);
+    if (!closingOnly) {
         shoot("rest");
         expectSceneMatchesGolden(sceneLines(s), prefix + "_rest",
                                  fmt::format("{} at {}x{}, rest", sheet.label, size.w, size.h));
     }
-    if (!sheet.close) return;
-    std::optional<Vec2> at = sheet.close(s);
-    ASSERT_TRUE(at) << sheet.label << ": the control that closes it is not on screen";
+    if (!closes) return;
+    ASSERT_NE(spec.closedBy.by, CloseControl::By::Nothing) << sheet.label << ": a popup that declares no control that closes it (closedBy)";
+    std::optional<Vec2> at = closingTap(s, spec.closedBy);
+    ASSERT_TRUE(at) << sheet.label << ": the control that closes it (" << spec.closedBy.name << ") is not on screen";
     tapAt(s, *at);
     s.steps(kClosing);
     shoot("closing");
@@ -341,6 +346,7 @@ TEST(GoldenContactSheetRows, EveryRegisteredScreenHasARow) {
 
 /// tests/golden/sheet/index.html: every picture of the sheet on one page, a row per screen.
 std::string indexHtml() {
+    app::Session probe(app::defaultSessionConfig());
     std::string html =
         "<!doctype html>\n<meta charset=\"utf-8\">\n<title>kapwin contact sheet</title>\n"
         "<style>body{font-family:sans-serif;background:#1d2a44;color:#eee}td{vertical-align:top;padding:4px}"
@@ -350,7 +356,9 @@ std::string indexHtml() {
         html += fmt::format("<tr><th colspan=\"6\">{}</th></tr>\n<tr>", row.label);
         for (Size size : kSizes)
             for (const char* moment : {"opening", "rest", "closing"}) {
-                const bool shot = std::string(moment) == "closing" ? bool(row.close) : !row.closingOnly;
+                const bool closing = std::string(moment) == "closing";
+                const bool shot = closing ? declared(probe, row).popup && row.pictures != Pictures::OpeningAndRest
+                                          : row.pictures != Pictures::ClosingOnly;
                 const std::string file = fmt::format("{}_{}x{}_{}.png", row.label, size.w, size.h, moment);
                 html += shot ? fmt::format("<td><a href=\"{0}\"><img src=\"{0}\" alt=\"{0}\"></a><br>{1}x{2} {3}</td>", file,
                                            size.w, size.h, moment)

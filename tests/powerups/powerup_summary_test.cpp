@@ -260,7 +260,7 @@ TEST_P(PowerUpTest, ARowsNameIsRaisedByItsLinesAndItsInfoButtonAsksByIdAndFlag) 
         item.name_ = "NAME_T";
         item.spriteSheetFile_ = "xml_resources/kp_icons.xml";
         item.spriteName_ = "powerup_magnet";
-        auto row = PowerUpItem::create({.data = item, .parent = parent, .at = {W / 2, H / 2}, .inGame = true});
+        auto row = PowerUpItem::create(ScreenContext::current(), {.data = item, .parent = parent, .at = {W / 2, H / 2}, .inGame = true});
         EXPECT_FLOAT_EQ(scene().graphic(row->name)->style.offset.y, y * s) << name;
         EXPECT_FALSE(row->checkbox);
         row->updateToggle(true);  // nothing to show on a row without a checkbox
@@ -268,7 +268,7 @@ TEST_P(PowerUpTest, ARowsNameIsRaisedByItsLinesAndItsInfoButtonAsksByIdAndFlag) 
     }
     h.host.powerups().add(2, 1);
     StoreItem magnet = h.host.getPlayerItems(6, false)[0];
-    auto row = PowerUpItem::create({.data = magnet, .parent = parent, .at = {W / 2, H / 2}, .inGame = true});
+    auto row = PowerUpItem::create(ScreenContext::current(), {.data = magnet, .parent = parent, .at = {W / 2, H / 2}, .inGame = true});
     h.runFrames(1);
     h.tap(row->moreInfoButton->gameobject);
     EXPECT_EQ(h.host.calls().back(), "showPowerUpInfo POWER_UP_MAGNET POWER_UP_MAGNET_DESC 0 xml_resources/kp_icons.xml powerup_magnet 1");

@@ -102,7 +102,7 @@ TEST_P(PremiumStoreTest, WithAmazonsStoreAPackIsBoughtOnTheFirstTap) {
     EXPECT_EQ(h.host.hasAmazonStore(), 1);
     auto records = h.host.getStoreItems(7);
     std::vector<StoreItemCardPtr> cards;
-    for (auto& r : records) cards.push_back(StoreItemCard::create(r, Layer::HUD, 48, {}, 0, float(cards.size()) * 130));
+    for (auto& r : records) cards.push_back(StoreItemCard::create(ScreenContext::current(), r, Layer::HUD, 48, {}, 0, float(cards.size()) * 130));
     h.runFrames(60);
     h.tap(cards[0]->purchaseButton->gameobject);
     EXPECT_EQ(h.host.calls(), (std::vector<std::string>{"buyRealItem p 0"}));

@@ -49,7 +49,7 @@ protected:
         }
         h.host.setStoreCatalogue(cat);
     }
-    StoreItemCardPtr card(const StoreItem& r) { return StoreItemCard::create(r, Layer::HUD, 48, {}, 10, 20); }
+    StoreItemCardPtr card(const StoreItem& r) { return StoreItemCard::create(ScreenContext::current(), r, Layer::HUD, 48, {}, 10, 20); }
     std::string label(const StoreItemCardPtr& c) {
         const Graphic* g = scene().graphic(c->purchaseButton->text());
         return g && g->text ? g->text->text : "(none)";

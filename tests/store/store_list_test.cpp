@@ -34,7 +34,7 @@ protected:
         h.host.setStoreCatalogue(cat);
     }
     void show() {
-        h.runtime.sched.spawn([](StoreListPtr* into) -> Task { co_await StoreList::show(*into, 0, 2, -116, 0.8625f); }(&list));
+        h.runtime.sched.spawn([](StoreListPtr* into) -> Task { co_await StoreList::show(ScreenContext::current(), *into, 0, 2, -116, 0.8625f); }(&list));
         h.runSeconds(1);
     }
 };

@@ -65,7 +65,7 @@ TEST_F(ScreenTest, StatBarDrawsItsSegmentsSideBySideFromTheLeftEnd) {
     h.host.setText("STAT_POWER", "Power");
     ObjectId parent = scene().create();
     scene().setPosition(parent, {100, 50});
-    auto bar = StatBar::create(stat(40, 30, 0, 0.2), false, Layer::MAP, 50, parent, 20, 30);
+    auto bar = StatBar::create(ScreenContext::current(), stat(40, 30, 0, 0.2), false, Layer::MAP, 50, parent, 20, 30);
     EXPECT_EQ(scene().worldPosition(bar->gameobject), (Vec2{120, 80}));
 
     const Graphic* empty = scene().graphic(bar->empty);
@@ -147,7 +147,7 @@ TEST(StatBarLabels, GrowWithTheMenuScaleAndStayOnTheirBars) {
         }
     }
     Harness h;
-    auto bar = StatBar::create(stat(57, 30, 10, 0), true, Layer::HUD, 50, {}, 240, 160);
+    auto bar = StatBar::create(ScreenContext::current(), stat(57, 30, 10, 0), true, Layer::HUD, 50, {}, 240, 160);
     const Rect r = h.runtime.scene.screenRect(bar->label), empty = h.runtime.scene.screenRect(bar->empty);
     EXPECT_LE(r.w, empty.w) << "a boost shown";
     const int basePx = h.runtime.text.fontFile("vorlan_font_description").second;
@@ -156,7 +156,7 @@ TEST(StatBarLabels, GrowWithTheMenuScaleAndStayOnTheirBars) {
 
 class ProgressBarTest : public ScreenTest {
 protected:
-    ProgressBarPtr bar = ProgressBar::create(kBase, kFill, Layer::HUD, 50, {}, 10, 20);
+    ProgressBarPtr bar = ProgressBar::create(ScreenContext::current(), kBase, kFill, Layer::HUD, 50, {}, 10, 20);
     float shown() { return scene().clip(bar->fill)->w; }
     // Runs setPercent in its own task; `done` is set when it returns.
     bool done = false;

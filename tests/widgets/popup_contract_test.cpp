@@ -1,7 +1,9 @@
 // The popups' shared contract, one row per popup: how it is opened, the frame-by-frame opening, and for
 // each control the player can tap: where it sits, what the host is asked (in order), the console lines,
 // the sounds, and the closing frame by frame; and over the screen each opens over in play, that a tap at
-// any control of that screen does what a tap beside the box does. Run at menu scale 1 and 2.
+// any control of that screen does what a tap beside the box does. Every registered popup also gets the
+// rows its declaration gives (its sample arguments, the control that closes it), so a new popup is
+// checked without a row here. Run at menu scale 1 and 2.
 //
 // The expected curves are computed here from the easing formulas, not from the runtime's own table, so
 // that a changed duration, easing or start of any closing step fails.
@@ -475,6 +477,58 @@ TEST_P(PopupContract, EveryPopupOpensAndEachOfItsControlsDoesWhatItsRowSays) {
     }
 }
 
+// ---- Every declared popup ----------------------------------------------------------------------------
+
+/// The control a popup's declaration names, as a player finds it.
+Control declaredControl(const CloseControl& control) {
+    switch (control.by) {
+        case CloseControl::By::Tag: return tagged(control.name, {});
+        case CloseControl::By::Frame: return showing(control.name, {});
+        case CloseControl::By::BesideTheBox: return beside();
+        case CloseControl::By::Nothing: break;
+    }
+    return {"no control"};
+}
+
+// What every registered popup's declaration promises, whether or not popups() has rows for it: started by
+// name with its sample arguments it opens, its declared control is there once it has opened, and a tap on
+// it closes it with one click, leaving no object and no task behind.
+TEST_P(PopupContract, EveryDeclaredPopupOpensFromItsSampleAndClosesByItsDeclaredControl) {
+    std::vector<std::string> popupModules;
+    {
+        Harness probe;
+        for (const std::string& module : probe.runtime.modules.names())
+            if (probe.runtime.modules.spec(module)->popup) popupModules.push_back(module);
+    }
+    ASSERT_FALSE(popupModules.empty());
+    for (const std::string& module : popupModules) {
+        const std::string what = fmt::format("{} closed by its declared control (scale {})", module, GetParam());
+        h_.reset();
+        h_.emplace(480 * GetParam(), 320 * GetParam());
+        Harness& hh = h();
+        const ModuleSpec& spec = *hh.runtime.modules.spec(module);
+        hh.runFrames(1);
+        const size_t objectsBefore = hh.runtime.scene.objectCount();
+        hh.start(module, Args(spec.sample));
+        hh.runSeconds(1);  // opened
+        EXPECT_GT(hh.runtime.scene.objectCount(), objectsBefore) << what << ": nothing on screen";
+        ASSERT_NE(spec.closedBy.by, CloseControl::By::Nothing) << what << ": its declaration names no control that closes it";
+        const Control control = declaredControl(spec.closedBy);
+        Vec2 point = control.screenPoint.value_or(Vec2{});
+        if (control.object) {
+            const ObjectId o = control.object(hh);
+            ASSERT_TRUE(o) << what << ": " << control.name << " is not on screen";
+            point = hh.screenPos(o);
+        }
+        hh.runtime.sound().clearPlayed();
+        hh.tapAt(point.x, point.y);
+        hh.runSeconds(1);
+        EXPECT_EQ(hh.runtime.scene.objectCount(), objectsBefore) << what << ": objects left behind";
+        EXPECT_EQ(hh.runtime.sched.liveTaskCount(), 0u) << what << ": a task outlived the popup";
+        EXPECT_EQ(hh.runtime.sound().played(), std::vector<std::string>{kClick}) << what;
+    }
+}
+
 // ---- What lies beneath -------------------------------------------------------------------------------
 
 /// The screen a popup opens over in play, opened for real (no stand-ins) before the popup.
@@ -592,18 +646,6 @@ TEST_P(PopupContract, ATapAtAnyOtherControlOfTheScreenBeneathDoesWhatATapBesideT
 
 INSTANTIATE_TEST_SUITE_P(MenuScale, PopupContract, ::testing::Values(1, 2),
                          [](const ::testing::TestParamInfo<int>& info) { return fmt::format("x{}", info.param); });
-
-TEST(PopupContractRows, EveryRegisteredPopupHasARow) {
-    Harness h;
-    std::set<std::string> rows;
-    for (auto& r : popups()) rows.insert(r.rootTag), rows.insert(r.name);
-    // Every registered module that declares itself a popup.
-    for (const std::string& module : h.runtime.modules.names()) {
-        if (!h.runtime.modules.spec(module)->popup) continue;
-        EXPECT_TRUE(rows.count(module)) << module << " is a registered popup without a row in popups()";
-    }
-    EXPECT_TRUE(rows.count("HelpScreen"));
-}
 
 }  // namespace
 }  // namespace kap::test

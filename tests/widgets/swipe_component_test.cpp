@@ -14,7 +14,7 @@ protected:
     SwipePtr list;
     void SetUp() override {
         scene().setPosition(content, {240, 160});
-        list = SwipeComponent::create({.width = 410, .height = 640, .priority = 44, .content = content});
+        list = SwipeComponent::create(ScreenContext::current(), {.width = 410, .height = 640, .priority = 44, .content = content});
     }
     float y() { return scene().position(content).y; }
     /// Down, then `steps` drags of `step` pixels upward one frame apart, then `hold` frames still, then up.
@@ -92,7 +92,7 @@ protected:
     SwipePtr list;
     void SetUp() override {
         scene().setPosition(content, {240 * s, 160 * s});
-        list = SwipeComponent::create({.width = 410 * s, .height = 640 * s, .priority = 44, .content = content});
+        list = SwipeComponent::create(ScreenContext::current(), {.width = 410 * s, .height = 640 * s, .priority = 44, .content = content});
     }
     float y() { return scene().position(content).y; }
 };

@@ -20,7 +20,7 @@ protected:
     std::vector<Vec2> taps;
     void SetUp() override {
         scene().setPosition(content, {240 * s, 160 * s});
-        list = SwipeComponent::create({.width = 410 * s, .height = 640 * s, .priority = 44, .content = content});
+        list = SwipeComponent::create(ScreenContext::current(), {.width = 410 * s, .height = 640 * s, .priority = 44, .content = content});
         list->onTap = [this](Vec2 at) { taps.push_back(at); };
     }
     float y() { return scene().position(content).y; }
