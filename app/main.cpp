@@ -40,7 +40,7 @@ const char* kUsage =
     "  --menu-scale S      lay the screens out at menu scale S (0.25 to 8) whatever the size: a preview\n"
     "In the window: P pauses a round, F1 opens the inspector, F5 reads texts and data again, F12 writes a\n"
     "screenshot into the shots folder,\n"
-    "Escape quits.\n";
+    "Escape is the phone's back button (the pause menu in play, the quit question on the main menu).\n";
 
 struct Options {
     std::optional<std::pair<int, int>> size;
@@ -200,7 +200,17 @@ int runWindow(const Options& o, SessionConfig config) {
             // What the inspector takes (a click on its panels) never reaches the game, nor the recording.
             if (inspector.handle(e)) return;
 #endif
-            if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE) running = false;
+            // Escape is the phone's back button: it pauses play and asks before quitting on the main menu.
+            if (e.type == SDL_KEYDOWN && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)) {
+                recorder.command(s.runtime.frameNumber(), "back");
+                s.host.backButton();
+            }
+            if (e.type == SDL_APP_WILLENTERBACKGROUND) {
+                recorder.command(s.runtime.frameNumber(), "background");
+                s.host.enteringBackground();
+                sound.pauseAll();
+            }
+            if (e.type == SDL_APP_DIDENTERFOREGROUND) sound.resumeAll();
             if (e.type == SDL_WINDOWEVENT) redraw = true;  // exposed, resized, restored: draw again
             if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F12) {
                 // A screenshot of what the replay would show at this frame; recorded, so a replay takes it too.
@@ -237,6 +247,7 @@ int runWindow(const Options& o, SessionConfig config) {
             int wait = int(std::ceil((kDt - owed) * 1000.0));  // until the next step is due
             if (wait > 0 && SDL_WaitEventTimeout(&e, wait)) handle(e);
             while (running && SDL_PollEvent(&e)) handle(e);
+            if (s.host.exitRequested()) running = false;
             if (!running) break;
             uint64_t now = SDL_GetPerformanceCounter();
             owed = std::min(owed + double(now - last) / freq, 0.25);  // after a stall, catch up a little only

@@ -100,6 +100,7 @@ std::string checkCommand(const ScriptCommand& c) {
         return count(1, 1) && parsePoint(a[0], x, y) ? "" : c.verb + " needs a point X,Y";
     if (c.verb == "cancel") return count(0, 0) ? "" : "cancel takes no arguments";
     if (c.verb == "reload") return count(0, 0) ? "" : "reload takes no arguments";
+    if (c.verb == "back" || c.verb == "background") return count(0, 0) ? "" : c.verb + " takes no arguments";
     if (c.verb == "drag") {
         if (!count(2, 3) || !parsePoint(a[0], x, y) || !parsePoint(a[1], x, y)) return "drag needs two points X,Y X,Y";
         if (a.size() == 3 && !parseDuration(a[2], frames)) return "drag's time must be seconds (1s) or frames";
@@ -194,6 +195,10 @@ bool ScriptPlayer::runCommand(const ScriptCommand& c) {
         s_.host.loadMenu(a[0]);
     } else if (c.verb == "reload") {
         s_.host.reloadData();
+    } else if (c.verb == "back") {
+        s_.host.backButton();
+    } else if (c.verb == "background") {
+        s_.host.enteringBackground();
     } else if (c.verb == "play") {
         double venue = 0;
         parseNumber(a[0], venue);

@@ -18,7 +18,7 @@ xvfb-run -a -s "-screen 0 1024x768x24" sh -c '
     click 240 232 1.2       # OK on the currency tutorial
     click 400 137 1.5       # the first hat card price
     click 240 211 1.5       # Buy
-    xdotool key --window "$win" Escape
+    kill -TERM $pid                          # the window closes as the desktop would close it
     wait $pid
 ' "$KAPWIN" "$PROFILE" "$OUT"
 rm -f "$PROFILE" "$PROFILE-wal" "$PROFILE-shm"

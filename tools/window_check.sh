@@ -16,7 +16,7 @@ xvfb-run -a -s "-screen 0 1024x768x24" sh -c '
     sleep 0.2
     xdotool click 1
     sleep 1
-    xdotool key --window "$win" Escape
+    kill -TERM $pid                          # the window closes as the desktop would close it
     wait $pid
 ' "$KAPWIN" "$PROFILE" "$OUT"
 cat "$OUT"

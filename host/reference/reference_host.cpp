@@ -199,8 +199,32 @@ void ReferenceHost::loadMenu(const std::string& menu) {
     log("loadMenu " + menu);
     startMenu(menu);
 }
+void ReferenceHost::backButton() {
+    log("backButton");
+    auto& scene = rt_.scene;
+    if (session_.running()) {
+        session_.showPauseMenu();  // pauses only play in progress, not play already paused or over
+        return;
+    }
+    // On the main menu with nothing over it, as a phone player expects: the question before quitting.
+    if (currentMenu_ == "main_menu" && scene.find("MainMenu") && !scene.find("QuitGamePrompt"))
+        showQuitGamePrompt({std::string(kExitMenu), false});
+}
+
+void ReferenceHost::enteringBackground() {
+    log("enteringBackground");
+    if (session_.running()) session_.showPauseMenu();
+    if (!profile_.retryPending(true))
+        rt_.console.print("Going to the background: " + std::to_string(profile_.pendingWrites()) +
+                          " changes could not be saved yet (" + profile_.writeError() + ")");
+}
+
 void ReferenceHost::quitGame(const std::string& menu) {
     log("quitGame " + menu);
+    if (menu == kExitMenu && !session_.running()) {
+        exitRequested_ = true;
+        return;
+    }
     session_.leave();
     // Ending play takes down what it showed: the play itself and the pause or results menu over it.
     rt_.scene.clear();

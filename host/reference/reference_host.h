@@ -81,6 +81,19 @@ public:
     /// starts again with what was read. During play the new data waits for the next menu.
     void reloadData();
 
+    // ---- What a phone gives the game ----------------------------------------------------------------
+    /// The menu name that, given to quitGame, ends the app (the main menu's quit prompt says yes).
+    static constexpr const char* kExitMenu = "exit";
+    /// The back button (Escape in the window): in play it pauses, as the pause button does; on the main
+    /// menu it asks whether to quit. Elsewhere it does nothing: each screen has its own way back.
+    void backButton();
+    /// The app is going to the background and may be killed there: play pauses (the pause menu is there
+    /// when the player comes back) and every pending profile write is made durable if it can be.
+    /// Coming back resumes nothing by itself.
+    void enteringBackground();
+    /// Yes was said to quitting: the app ends.
+    bool exitRequested() const { return exitRequested_; }
+
     void loadMenu(const std::string& menu) override;
     void quitGame(const std::string& menu) override;
     void loadMinigame(int minigameId) override;
@@ -219,6 +232,7 @@ private:
         for (auto& [key, text] : readTexts(file)) texts_[key] = std::move(text);
     }
     std::string dataDir_;
+    bool exitRequested_ = false;
     void currencyChanged();
     std::optional<int64_t> coinAmount(const std::string& op, double amount);
     void pending(const std::string& op);

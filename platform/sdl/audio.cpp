@@ -51,4 +51,18 @@ void MixerSound::play(const std::string& path) {
     if (Mix_Chunk* c = chunk(path)) Mix_PlayChannel(-1, c, 0);  // all channels busy: this one is dropped
 }
 
+void MixerSound::pauseAll() {
+    if (open_) {
+        Mix_Pause(-1);
+        Mix_PauseMusic();
+    }
+}
+
+void MixerSound::resumeAll() {
+    if (open_) {
+        Mix_Resume(-1);
+        Mix_ResumeMusic();
+    }
+}
+
 }  // namespace kap::sdl

@@ -23,6 +23,9 @@ public:
     bool isOpen() const { return open_; }
     /// Records the request (as every sound player does) and plays it when sound is on.
     void play(const std::string& path) override;
+    /// The app went to the background: every sound stops where it is, until `resumeAll`.
+    void pauseAll();
+    void resumeAll();
 
 private:
     Mix_Chunk* chunk(const std::string& path);
