@@ -10,6 +10,7 @@
 #include "host/reference/profile_store.h"
 #include "tests/fixture.h"
 #include "tests/host/profile_process.h"
+#include "tests/profile_file_fixture.h"
 #include "tests/profile_sql.h"
 
 namespace kap::test {
@@ -17,24 +18,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class PaymentDurabilityTest : public ::testing::Test {
+class PaymentDurabilityTest : public ProfileFileFixture {
 protected:
-    fs::path dir = fs::temp_directory_path() / ("kap_payment_" + std::to_string(::getpid()) + "_" +
-                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::path file = dir / "profile.db";
     sqlite3* other = nullptr;  // another program, holding the profile's write lock
     void SetUp() override {
-        fs::create_directories(dir);
+        ProfileFileFixture::SetUp();
         Harness first(480, 320, fileConfig());
     }
     void TearDown() override {
         release();
-        fs::remove_all(dir);
-    }
-    HostConfig fileConfig() {
-        HostConfig c = testHostConfig();
-        c.profilePath = file.string();
-        return c;
+        ProfileFileFixture::TearDown();
     }
     void hold() {
         ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);

@@ -13,6 +13,7 @@
 #include "host/reference/profile_store.h"
 #include "tests/fixture.h"
 #include "tests/host/profile_process.h"
+#include "tests/profile_file_fixture.h"
 #include "tests/profile_sql.h"
 
 namespace kap::test {
@@ -22,32 +23,8 @@ namespace fs = std::filesystem;
 using Write = ProfileStore::Write;
 using Problem = ProfileStore::Problem;
 
-class ProfileGuaranteeTest : public ::testing::Test {
+class ProfileGuaranteeTest : public ProfileFileFixture {
 protected:
-    fs::path dir = fs::temp_directory_path() / ("kap_guarantee_" + std::to_string(::getpid()) + "_" +
-                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::path file = dir / "profile.db";
-    void SetUp() override { fs::create_directories(dir); }
-    void TearDown() override { fs::remove_all(dir); }
-    std::string bytes() {
-        std::ifstream in(file, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-    void writeBytes(const std::string& b) { std::ofstream(file, std::ios::binary) << b; }
-    /// Runs SQL on the file with a connection of its own, as another program would.
-    void sql(const std::string& statements) {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-        char* err = nullptr;
-        EXPECT_EQ(sqlite3_exec(db, statements.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
-        sqlite3_free(err);
-        sqlite3_close(db);
-    }
-    HostConfig fileConfig() {
-        HostConfig c = testHostConfig();
-        c.profilePath = file.string();
-        return c;
-    }
     static bool consoleHas(Harness& h, const std::string& part) {
         for (auto& l : h.runtime.console.lines())
             if (l.find(part) != std::string::npos) return true;

@@ -11,6 +11,7 @@
 #include "host/reference/profile_store.h"
 #include "tests/fixture.h"
 #include "tests/host/profile_process.h"
+#include "tests/profile_file_fixture.h"
 #include "tests/profile_sql.h"
 
 namespace kap::test {
@@ -20,37 +21,11 @@ namespace fs = std::filesystem;
 using Write = ProfileStore::Write;
 using Problem = ProfileStore::Problem;
 
-class HostileProfileTest : public ::testing::Test {
+class HostileProfileTest : public ProfileFileFixture {
 protected:
-    fs::path dir = fs::temp_directory_path() / ("kap_hostile_" + std::to_string(::getpid()) + "_" +
-                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::path file = dir / "profile.db";
-    void SetUp() override { fs::create_directories(dir); }
-    void TearDown() override { fs::remove_all(dir); }
-    void removeProfile() {
-        for (const char* ext : {"", "-wal", "-shm"}) fs::remove(file.string() + ext);
-    }
-    std::string bytes() {
-        std::ifstream in(file, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-    /// Runs SQL on the file with a connection of its own, as another program would.
-    void sql(const std::string& statements) {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-        char* err = nullptr;
-        EXPECT_EQ(sqlite3_exec(db, statements.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
-        sqlite3_free(err);
-        sqlite3_close(db);
-    }
     void makeProfile() {
         ProfileStore p;
         ASSERT_TRUE(p.open(file.string(), 600, 10)) << p.error();
-    }
-    HostConfig fileConfig() {
-        HostConfig c = testHostConfig();
-        c.profilePath = file.string();
-        return c;
     }
 };
 

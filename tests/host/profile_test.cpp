@@ -8,6 +8,7 @@
 
 #include "host/reference/profile_store.h"
 #include "tests/fixture.h"
+#include "tests/profile_file_fixture.h"
 #include "tests/profile_sql.h"
 
 namespace kap::test {
@@ -15,17 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ProfileFileTest : public ::testing::Test {
+class ProfileFileTest : public ProfileFileFixture {
 protected:
-    fs::path dir = fs::temp_directory_path() / ("kap_profile_" + std::to_string(::getpid()) + "_" +
-                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::path file = dir / "profile.db";
-    void SetUp() override { fs::create_directories(dir); }
-    void TearDown() override { fs::remove_all(dir); }
-    std::string bytes() {
-        std::ifstream in(file, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
 };
 
 TEST_F(ProfileFileTest, PersistsAcrossOpens) {
