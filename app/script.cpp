@@ -74,6 +74,7 @@ bool splitWords(const std::string& line, std::vector<std::string>& words) {
 // A script runs at most ten hours of frames; screens take numbers that fit an int with room to spare.
 constexpr double kMaxFrame = 10 * 3600 * 60;
 constexpr double kMaxStartNumber = 1e9;
+constexpr double kMaxFinger = 9;
 
 std::string checkCommand(const ScriptCommand& c) {
     const auto& a = c.args;
@@ -96,9 +97,13 @@ std::string checkCommand(const ScriptCommand& c) {
     }
     if (c.verb == "wait") return count(1, 1) && parseDuration(a[0], frames) ? "" : "wait needs seconds (1.5s) or frames (30)";
     if (c.verb == "tap") return count(1, 1) ? "" : "tap needs a tag or a point X,Y";
+    auto fingerOk = [&](size_t i) {
+        double f = -1;
+        return a.size() <= i || (parseNumber(a[i], f) && f >= 0 && f <= kMaxFinger && f == std::floor(f));
+    };
     if (c.verb == "press" || c.verb == "move" || c.verb == "release")
-        return count(1, 1) && parsePoint(a[0], x, y) ? "" : c.verb + " needs a point X,Y";
-    if (c.verb == "cancel") return count(0, 0) ? "" : "cancel takes no arguments";
+        return count(1, 2) && parsePoint(a[0], x, y) && fingerOk(1) ? "" : c.verb + " needs a point X,Y and may name a finger 0 to 9";
+    if (c.verb == "cancel") return count(0, 1) && fingerOk(0) ? "" : "cancel may name a finger 0 to 9, nothing else";
     if (c.verb == "reload") return count(0, 0) ? "" : "reload takes no arguments";
     if (c.verb == "back" || c.verb == "background") return count(0, 0) ? "" : c.verb + " takes no arguments";
     if (c.verb == "drag") {
@@ -259,9 +264,13 @@ bool ScriptPlayer::runCommand(const ScriptCommand& c) {
     } else if (c.verb == "press" || c.verb == "move" || c.verb == "release") {
         parsePoint(a[0], x, y);
         auto kind = c.verb == "press" ? TouchInput::Kind::Press : c.verb == "move" ? TouchInput::Kind::Move : TouchInput::Kind::Release;
-        rt.pushTouch({kind, x, y});
+        double finger = 0;
+        if (a.size() > 1) parseNumber(a[1], finger);
+        rt.pushTouch({kind, x, y, int(finger)});
     } else if (c.verb == "cancel") {
-        rt.pushTouch({TouchInput::Kind::Cancel, 0, 0});
+        double finger = 0;
+        if (!a.empty()) parseNumber(a[0], finger);
+        rt.pushTouch({TouchInput::Kind::Cancel, 0, 0, int(finger)});
     } else if (c.verb == "shot") {
         if (shot_ && !shot_(a[0])) return false;
     }
@@ -269,11 +278,13 @@ bool ScriptPlayer::runCommand(const ScriptCommand& c) {
 }
 
 std::string touchCommand(const TouchInput& t) {
+    // The first finger (and the mouse) writes no finger: scripts of one finger read as before.
+    const std::string finger = t.finger ? fmt::format(" {}", t.finger) : "";
     switch (t.kind) {
-    case TouchInput::Kind::Press: return fmt::format("press {},{}", t.x, t.y);
-    case TouchInput::Kind::Move: return fmt::format("move {},{}", t.x, t.y);
-    case TouchInput::Kind::Release: return fmt::format("release {},{}", t.x, t.y);
-    case TouchInput::Kind::Cancel: return "cancel";
+    case TouchInput::Kind::Press: return fmt::format("press {},{}{}", t.x, t.y, finger);
+    case TouchInput::Kind::Move: return fmt::format("move {},{}{}", t.x, t.y, finger);
+    case TouchInput::Kind::Release: return fmt::format("release {},{}{}", t.x, t.y, finger);
+    case TouchInput::Kind::Cancel: return "cancel" + finger;
     }
     return "cancel";
 }

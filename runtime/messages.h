@@ -16,6 +16,7 @@ struct MsgTouch {
     TouchEvent event = TouchEvent::None;
     float x = 0, y = 0;
     ZoneId zone;
+    int finger = 0;
 };
 
 /// A tween or plain wait ended: on its action receiver.

@@ -17,7 +17,8 @@ Runtime::Runtime(const RuntimeConfig& config)
     if (!config.fontList.empty()) text.loadFontList(config.fontList);
     scene.onDestroyed = [this](ObjectId id) {
         sched.dropReceiver(Receiver(id));
-        if (captured_.gen && !scene.zone(captured_)) captured_ = {};
+        for (Finger& f : fingers_)
+            if (f.captured.gen && !scene.zone(f.captured)) f.captured = {};
     };
     sched.setLiveness([this](Receiver r) {
         if (r.kind() == Receiver::Kind::Object) return scene.alive(ObjectId{r.index(), r.gen()});
@@ -34,50 +35,66 @@ Runtime::~Runtime() {
     current_ = previous_;
 }
 
+Runtime::Finger& Runtime::finger(int id) {
+    for (Finger& f : fingers_)
+        if (f.id == id) return f;
+    fingers_.push_back({id, {}, false});
+    return fingers_.back();
+}
+
+bool Runtime::heldByAnother(ZoneId z, int id) const {
+    for (const Finger& f : fingers_)
+        if (f.id != id && f.pressed && f.captured == z) return true;
+    return false;
+}
+
+// Each finger is a touch of its own. A zone that took one finger ignores the others: a second finger
+// never presses, drags or releases a button (or a list) the first one holds.
 void Runtime::routeTouch(const TouchInput& t) {
     auto send = [&](ZoneId z, TouchEvent ev) {
-        if (const Zone* zone = scene.zone(z)) sched.send(Receiver(zone->owner), MsgTouch{ev, t.x, t.y, z});
+        if (const Zone* zone = scene.zone(z)) sched.send(Receiver(zone->owner), MsgTouch{ev, t.x, t.y, z, t.finger});
     };
+    Finger& f = finger(t.finger);
     switch (t.kind) {
         case TouchInput::Kind::Press: {
             // A press with no release before it (a lost one): the touch it began is over.
-            if (pressed_ && captured_.gen) send(std::exchange(captured_, ZoneId{}), TouchEvent::Cancel);
-            pressed_ = true;
-            captured_ = scene.zoneAt(t.x, t.y);
-            send(captured_, TouchEvent::Down);
+            if (f.pressed && f.captured.gen) send(std::exchange(f.captured, ZoneId{}), TouchEvent::Cancel);
+            f.pressed = true;
+            const ZoneId under = scene.zoneAt(t.x, t.y);
+            f.captured = heldByAnother(under, t.finger) ? ZoneId{} : under;
+            send(f.captured, TouchEvent::Down);
             break;
         }
         case TouchInput::Kind::Move: {
-            if (!pressed_ || !scene.zone(captured_)) break;
-            const Zone* z = scene.zone(captured_);
-            if (z->enabled && scene.zoneRect(captured_).contains(t.x, t.y)) {
-                send(captured_, TouchEvent::Drag);
+            if (!f.pressed || !scene.zone(f.captured)) break;
+            const Zone* z = scene.zone(f.captured);
+            if (z->enabled && scene.zoneRect(f.captured).contains(t.x, t.y)) {
+                send(f.captured, TouchEvent::Drag);
             } else {
-                ZoneId lost = captured_;
-                captured_ = {};
-                send(lost, TouchEvent::Cancel);
+                send(std::exchange(f.captured, ZoneId{}), TouchEvent::Cancel);
             }
             break;
         }
         case TouchInput::Kind::Release: {
-            pressed_ = false;
-            const ZoneId held = std::exchange(captured_, ZoneId{});
+            f.pressed = false;
+            const ZoneId held = std::exchange(f.captured, ZoneId{});
             const ZoneId under = scene.zoneAt(t.x, t.y);
             // The zone that took the touch hears how it ended even when the finger lifts elsewhere (no
             // drag in between, or a zone that appeared under the finger): it must never stay pressed.
             if (held.gen && held != under) send(held, TouchEvent::Cancel);
-            // Up goes to the frontmost zone under the finger, whether or not the touch began there.
-            send(under, TouchEvent::Up);
+            // Up goes to the frontmost zone under the finger, whether or not the touch began there,
+            // unless another finger holds it.
+            if (!heldByAnother(under, t.finger)) send(under, TouchEvent::Up);
             break;
         }
         case TouchInput::Kind::Cancel: {
-            pressed_ = false;
-            ZoneId lost = captured_;
-            captured_ = {};
-            send(lost, TouchEvent::Cancel);
+            f.pressed = false;
+            send(std::exchange(f.captured, ZoneId{}), TouchEvent::Cancel);
             break;
         }
     }
+    // Fingers lifted and holding nothing are forgotten, so the list stays as short as the fingers down.
+    std::erase_if(fingers_, [](const Finger& g) { return !g.pressed && !g.captured.gen; });
 }
 
 void Runtime::frame(double dt) {

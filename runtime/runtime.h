@@ -22,6 +22,7 @@ namespace kap {
 struct TouchInput {
     enum class Kind : uint8_t { Press, Move, Release, Cancel } kind;
     float x = 0, y = 0;
+    int finger = 0;  // which finger: 0 for the mouse and the first finger, each other finger its own
 };
 
 struct RuntimeConfig {
@@ -74,8 +75,16 @@ private:
 
     int width_, height_;
     std::vector<TouchInput> touches_;
-    ZoneId captured_;
-    bool pressed_ = false;
+    // Each finger down (or lost without its release), and the zone that took it.
+    struct Finger {
+        int id = 0;
+        ZoneId captured;
+        bool pressed = false;
+    };
+    std::vector<Finger> fingers_;
+    Finger& finger(int id);
+    /// Whether another finger than `id` holds zone `z`.
+    bool heldByAnother(ZoneId z, int id) const;
     uint64_t frameNumber_ = 0;
     SoundPlayer recorder_;
     SoundPlayer* sound_ = &recorder_;

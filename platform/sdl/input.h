@@ -3,13 +3,16 @@
 #include <SDL.h>
 
 #include <optional>
+#include <vector>
 
 #include "runtime/runtime.h"
 
 namespace kap::sdl {
 
-/// One finger from the left mouse button. Press on button down, Move while held, Release on button up,
-/// Cancel when the pointer leaves the window (or the window loses focus) while held.
+/// The left mouse button as finger 0: Press on button down, Move while held, Release on button up,
+/// Cancel when the pointer leaves the window (or the window loses focus) while held. A touch screen's
+/// fingers are fingers 1, 2, ... in the order they came down (the mouse events SDL makes from them are
+/// left out, so a finger is never seen twice).
 ///
 ///   event                         held   gives
 ///   left button down              no     Press (x, y)   then held
@@ -28,7 +31,9 @@ public:
     bool held() const { return held_; }
 
 private:
+    std::optional<TouchInput> finger(const SDL_Event& event);
     bool held_ = false;
+    std::vector<SDL_FingerID> fingers_;  // down now; a finger's number is its place here + 1
     float scaleX_ = 1, scaleY_ = 1;
     int windowW_ = 0, windowH_ = 0;
 };
