@@ -102,7 +102,9 @@ std::string checkCommand(const ScriptCommand& c) {
         return a.size() <= i || (parseNumber(a[i], f) && f >= 0 && f <= kMaxFinger && f == std::floor(f));
     };
     if (c.verb == "press" || c.verb == "move" || c.verb == "release")
-        return count(1, 2) && parsePoint(a[0], x, y) && fingerOk(1) ? "" : c.verb + " needs a point X,Y and may name a finger 0 to 9";
+        return !count(1, 2) || !parsePoint(a[0], x, y) ? c.verb + " needs a point X,Y"
+               : !fingerOk(1)                          ? c.verb + "'s finger must be a whole number from 0 to 9"
+                                                       : "";
     if (c.verb == "cancel") return count(0, 1) && fingerOk(0) ? "" : "cancel may name a finger 0 to 9, nothing else";
     if (c.verb == "reload") return count(0, 0) ? "" : "reload takes no arguments";
     if (c.verb == "back" || c.verb == "background") return count(0, 0) ? "" : c.verb + " takes no arguments";
