@@ -121,6 +121,7 @@ const std::vector<Sheet>& sheets() {
         {"PopupPowerupInfo", "PopupPowerupInfo", kPopupOpening, byTag("buttonOK")},
         {"TutorialOnFirePopup", "TutorialOnFirePopup", kPopupOpening, byTag("buttonOK")},
         {"HelpScreen", "HelpScreen", kPopupOpening, byTag("ContinueButton")},
+        {"ChallengerPopup", "ChallengerPopup", kPopupOpening, byTag("buttonDecline")},
         // The tour's help page closes at once; a page shown with the animated closing folds.
         {"HelpScreenFolding", "HelpScreen", kPopupOpening, byTag("ContinueButton"), Args{std::string("main_01"), true},
          true},
