@@ -122,6 +122,8 @@ const std::vector<Sheet>& sheets() {
         {"TutorialOnFirePopup", "TutorialOnFirePopup", kPopupOpening, byTag("buttonOK")},
         {"HelpScreen", "HelpScreen", kPopupOpening, byTag("ContinueButton")},
         {"ChallengerPopup", "ChallengerPopup", kPopupOpening, byTag("buttonDecline")},
+        {"TurnIndicator", "TurnIndicator", 20, {}},         // the banner dropping; at rest it has gone up again
+        {"ChallengeMessage", "ChallengeMessage", 90, {}},   // the heading in; at rest the score line
         // The tour's help page closes at once; a page shown with the animated closing folds.
         {"HelpScreenFolding", "HelpScreen", kPopupOpening, byTag("ContinueButton"), Args{std::string("main_01"), true},
          true},
