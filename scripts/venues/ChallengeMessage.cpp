@@ -62,7 +62,9 @@ Task challengeMessage(Args args) {
     co_await waitForAction(actions.alphaBy(root, 1, 0.15, Ease::QuadOut));
     const ObjectId heading = scene.create({}, root), line = scene.create({}, root), title = scene.create({}, root),
                    icons = scene.create({}, root), board = scene.create({}, root);
-    scene.setPosition(heading, {W / 2, -64});  // pixels, as the turn indicator
+    // Above the top edge by the same scaled length that its move adds back, so that it rests above the
+    // score line at any scale.
+    scene.setPosition(heading, {W / 2, u(-64)});
     std::vector<ObjectId> bonusObjects;
     const float n = float(bonuses.size());
     for (size_t i = 0; i < bonuses.size(); ++i) {
