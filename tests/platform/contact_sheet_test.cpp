@@ -124,6 +124,12 @@ const std::vector<Sheet>& sheets() {
         {"ChallengerPopup", "ChallengerPopup", kPopupOpening, byTag("buttonDecline")},
         {"TurnIndicator", "TurnIndicator", 20, {}},         // the banner dropping; at rest it has gone up again
         {"ChallengeMessage", "ChallengeMessage", 90, {}},   // the heading in; at rest the score line
+        {"PauseMenuChallenge", "PauseMenuChallenge", 15, {}},  // 0.5 s slide in
+        // A first win with a next venue: five tabs and the reward items; at rest the tabs are in.
+        {"ResultsMenuChallenge", "ResultsMenuChallenge", 45, {}},
+        // A later win with no next venue: four tabs, the coins collected counted into the total.
+        {"ResultsMenuChallengeAgain", "ResultsMenuChallenge", 45, {}, Args{1.0, 1.0, -1.0}},
+        {"ResultsMenuChallengeLost", "ResultsMenuChallenge", 45, {}, Args{0.0, 0.0, -1.0}},
         // The tour's help page closes at once; a page shown with the animated closing folds.
         {"HelpScreenFolding", "HelpScreen", kPopupOpening, byTag("ContinueButton"), Args{std::string("main_01"), true},
          true},
