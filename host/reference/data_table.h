@@ -36,7 +36,9 @@ inline constexpr Table kStoreItems{.what = "Store", .file = "store.tsv", .column
                                    .ifMissing = "the store will show no items"};
 inline constexpr Table kStoreTabs{.what = "Store tabs", .file = "store_tabs.tsv", .columns = 2,
                                   .ifMissing = "the store will show no tabs"};
-inline constexpr const Table* kAllTables[] = {&kTexts, &kVenues, &kMissions, &kPowerups, &kStoreItems, &kStoreTabs};
+inline constexpr Table kChallengers{.what = "Challengers", .file = "challengers.tsv", .columns = 10,
+                                    .ifMissing = "no venue will offer a challenge"};
+inline constexpr const Table* kAllTables[] = {&kTexts, &kVenues, &kMissions, &kPowerups, &kStoreItems, &kStoreTabs, &kChallengers};
 
 /// One row of a table, with its line number in the file.
 struct Row {

@@ -104,6 +104,7 @@ PlaySession::ModeMaker ReferenceHost::venueRound() {
     return [this](uint64_t seed, const std::vector<std::string>& powerUps) -> std::unique_ptr<PlayMode> {
         VenueRound::Setup setup = roundSetup(venues_, player_, seed);
         setup.powerUps = powerUps;
+        setup.challengeOpen = [this, venue = setup.venueId] { return challenges_.open(venue); };
         rt_.console.print(fmt::format("startKapwinDada: a round at venue {} with {} power-ups", setup.venueId, setup.powerUps.size()));
         auto round = std::make_unique<VenueRound>(setup);
         // The hot tub soaks the fatigue away: the round plays rested, and so does the player after it.

@@ -7,17 +7,6 @@
 
 namespace kap {
 
-void ReferenceHost::startChallenge() {
-    pending("startChallenge");
-}
-bool ReferenceHost::playersTurn() {
-    pending("playersTurn");
-    return false;
-}
-std::vector<StoreItem> ReferenceHost::getRewardItems() {
-    pending("getRewardItems");
-    return {};
-}
 MinigameInfo ReferenceHost::getMinigameInfo(int /*minigameId*/) {
     pending("getMinigameInfo");
     return {};

@@ -838,6 +838,39 @@ ProfileStore::Write ProfileStore::setVenueChallenge(int venueId, bool unlocked, 
     return w;
 }
 
+ProfileStore::Write ProfileStore::winChallenge(int venueId, const std::string& key, int64_t gold,
+                                               const std::vector<std::pair<int, int>>& items, bool* firstWin) {
+    if (gold < 0) return Write::Refused;
+    bool first = false;
+    const std::string venue = std::to_string(venueId);
+    Write w = write(
+        [&] {
+            auto seen = queryInt("SELECT count(*) FROM grants WHERE txn_id = ?", {key});
+            if (!seen) return Write::Failed;
+            if (*seen > 0) return Write::Duplicate;  // the same win asked again credits nothing
+            auto won = queryInt("SELECT challenge_complete FROM venues WHERE venue_id = ?", {venue});
+            if (!won && lastCode_ != 0) return Write::Failed;
+            first = won.value_or(0) == 0;
+            // The key is kept whatever the reward, so that a repeat of this win is known.
+            Write credited = applyGrant(key, first ? gold : 0, 0);
+            if (credited != Write::Done) return credited;
+            if (first)
+                for (const auto& [category, id] : items)
+                    if (!exec("INSERT INTO items(category, item_id, owned) VALUES(?, ?, 1)"
+                              " ON CONFLICT(category, item_id) DO UPDATE SET owned = owned + 1",
+                              {std::to_string(category), std::to_string(id)}))
+                        return Write::Failed;
+            if (!exec("INSERT INTO venues(venue_id, challenge_unlocked, challenge_complete) VALUES(?, 1, 1)"
+                      " ON CONFLICT(venue_id) DO UPDATE SET challenge_unlocked = 1, challenge_complete = 1",
+                      {venue}))
+                return Write::Failed;
+            return Write::Done;
+        },
+        false);
+    if (firstWin) *firstWin = w == Write::Done && first;
+    return w;
+}
+
 std::string ProfileStore::setting(const std::string& key, const std::string& fallback) {
     if (auto it = pendingSettings_.find(key); it != pendingSettings_.end()) return it->second;
     return queryText("SELECT value FROM settings WHERE key = ?", {key}).value_or(fallback);

@@ -116,6 +116,11 @@ public:
     VenuePurchase purchaseVenue(int venueId, int64_t goldPrice, int64_t platinumPrice);
     /// Progress writes: kept pending, like credits, when the profile cannot take them now.
     Write setVenueChallenge(int venueId, bool unlocked, bool complete);
+    /// A win of a venue's challenge, keyed by `key` (the challenge's session): marks it won and, when it had
+    /// not been won before, credits `gold` and one of each reward item, in one transaction. A key seen before
+    /// is a Duplicate and changes nothing. `firstWin` says whether the reward was credited now.
+    Write winChallenge(int venueId, const std::string& key, int64_t gold, const std::vector<std::pair<int, int>>& items,
+                       bool* firstWin = nullptr);
 
     std::string setting(const std::string& key, const std::string& fallback = {});
     Write setSetting(const std::string& key, const std::string& value);

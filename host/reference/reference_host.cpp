@@ -69,7 +69,9 @@ ReferenceHost::ReferenceHost(Runtime& runtime, const HostConfig& config)
         venues_.load(path(data::kVenues));
         missions_.setTable(loadMissionTable(path(data::kMissions), rt_.console));
         powerups_.setTable(loadPowerupTable(path(data::kPowerups), rt_.console));
+        challenges_.load(path(data::kChallengers));
     }
+    venues_.setChallengeRule([this](int venueId) { return challenges_.open(venueId); });
     if (config.startingPowerups) powerups_.grantStartingCounts();
     if (!config.dataDir.empty()) store_.load(config.dataDir);
     payments_.setAmazonStore(config.amazonStore);
@@ -289,7 +291,7 @@ void ReferenceHost::restartGame() {
 int ReferenceHost::getLevelId() { return venues_.current(); }
 
 // What the in-play screens read is the mode's.
-double ReferenceHost::getScore(bool player) { return player ? session_.mode().score() : 0; }
+double ReferenceHost::getScore(bool player) { return player ? session_.mode().score() : session_.mode().opponentScore(); }
 double ReferenceHost::getRoundScore() { return session_.mode().swingScore(); }
 double ReferenceHost::getFinalDistance() { return session_.mode().finalDistance(); }
 double ReferenceHost::getDistanceFromTarget() { return session_.mode().distanceFromTarget(); }

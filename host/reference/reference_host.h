@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/game_host.h"
+#include "host/reference/challenges.h"
 #include "host/reference/host_core.h"
 #include "host/reference/mission_progress.h"
 #include "host/reference/missions.h"
@@ -72,6 +73,8 @@ public:
     /// The objectives counted from the round in play, and their banners.
     MissionProgress& missionProgress() { return missionProgress_; }
     PowerupService& powerups() { return powerups_; }
+    /// The challengers and the challenges' rules.
+    ChallengeService& challenges() { return challenges_; }
     /// Play: the field, the mode in play and its holds (tests and the app drive and read it).
     PlaySession& session() { return session_; }
     /// Pauses the round in progress and shows the pause menu (the round's pause button, P in the window).
@@ -251,6 +254,7 @@ private:
     MissionProgress missionProgress_{core_, missions_, [this](bool platinum, int64_t amount) { session_.rewardCredited(platinum, amount); }};
     PowerupService powerups_;
     TutorialService tutorials_;
+    ChallengeService challenges_{core_, venues_};
     PlaySession session_{core_, {player_, powerups_, missions_, missionProgress_, tutorials_}, [this] { return menuScale(); },
                          std::make_unique<VenueRound>()};
     std::string currentMenu_;  // the last menu that opened

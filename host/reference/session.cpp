@@ -43,9 +43,10 @@ Task PlaySession::listen() {
 
 // ---- The life of a session ----------------------------------------------------------------------------
 
-void PlaySession::begin(ModeMaker make) {
+void PlaySession::begin(ModeMaker make, PowerUps powerUps) {
     make_ = std::move(make);
-    areas_.powerups.startRound(areas_.player.fatigue() > 0);
+    takesPowerUps_ = powerUps == PowerUps::Taken;
+    if (takesPowerUps_) areas_.powerups.startRound(areas_.player.fatigue() > 0);
     start();
 }
 
@@ -57,7 +58,8 @@ void PlaySession::restart() {
     play(nullptr);
     core_.rt.scene.clear();  // play starts afresh, without the menu that asked for it
     if (!playing || !make_) return;
-    areas_.powerups.startRound(areas_.player.fatigue() > 0);  // a restart is a start: the power-ups are taken again
+    // A restart is a start: the power-ups are taken again.
+    if (takesPowerUps_) areas_.powerups.startRound(areas_.player.fatigue() > 0);
     start();
 }
 
@@ -73,7 +75,8 @@ void PlaySession::start() {
     goldReward_ = platinumReward_ = goldEarned_ = platinumEarned_ = 0;
     std::vector<std::string> powerUps;
     // A mode knows a power-up by its kind: its picture's name without "powerup_" ("magnet").
-    for (int id : areas_.powerups.roundActive()) {
+    const std::set<int> none;
+    for (int id : takesPowerUps_ ? areas_.powerups.roundActive() : none) {
         const PowerupData* p = areas_.powerups.find(id);
         if (p && p->frame.rfind("powerup_", 0) == 0) powerUps.push_back(p->frame.substr(8));
     }
@@ -137,7 +140,8 @@ void PlaySession::showResults() {
     resultsDue_ = false;
     // Play that is over cannot be paused: its button would show behind the results menu's tabs.
     core_.rt.scene.destroy(pauseButton_);
-    if (core_.rt.modules.has("ResultsMenu")) core_.rt.modules.start("ResultsMenu");
+    auto [module, args] = mode_->results(key_);
+    if (core_.rt.modules.has(module)) core_.rt.modules.start(module, std::move(args));
     // Whatever the results menu did, play's coins are banked, once: a screen that banked them already
     // makes this a duplicate of its own credit.
     bankEarnings();
@@ -224,8 +228,9 @@ void PlaySession::showPauseMenu() {
     if (!running() || paused_ || over()) return;
     core_.log("pauseGame");  // as the host's own pauseGame
     pause();
-    const std::string module = core_.rt.modules.openedBy("pause_menu");
-    if (module.empty()) core_.rt.console.print("No screen for pause_menu yet");
+    const std::string menu = mode_->pauseMenu();
+    const std::string module = core_.rt.modules.openedBy(menu);
+    if (module.empty()) core_.rt.console.print("No screen for " + menu + " yet");
     else core_.rt.modules.start(module);
 }
 
@@ -233,7 +238,10 @@ void PlaySession::advance(double dt) {
     if (!running() || paused_ || !(dt > 0)) return;
     dt = std::min(dt, 0.1);  // a stalled frame must not throw the ball through the world
     field_.dropDeadBodies();
-    if (holds_ > 0) return;
+    if (holds_ > 0) {
+        mode_->heldFrame();
+        return;
+    }
     // The countdown's object is the session's to remove once it has said play may go on.
     if (countdown_) {
         core_.rt.scene.destroy(countdown_);

@@ -51,8 +51,10 @@ public:
     PlaySession& operator=(const PlaySession&) = delete;
 
     // ---- The life of a session ----------------------------------------------------------------------
-    /// A session of the mode `make` builds: the switched-on power-ups are taken for it.
-    void begin(ModeMaker make);
+    /// Whether a session takes the switched-on power-ups (a challenge plays without them).
+    enum class PowerUps : uint8_t { Taken, None };
+    /// A session of the mode `make` builds: the switched-on power-ups are taken for it, unless `None`.
+    void begin(ModeMaker make, PowerUps powerUps = PowerUps::Taken);
     /// The same kind of session afresh, its power-ups taken again, without the screens that asked for it
     /// (nothing starts when no play is in progress).
     void restart();
@@ -109,6 +111,7 @@ private:
     bool tipDue(const std::string& page) override;
     void report(const PlayEvent& event) override;
     void finished() override;
+    void release() override { continueGame(); }
     /// A session with the power-ups already taken for it.
     void start();
     /// Takes the next number of `kind`'s counter from the profile in one transaction.
@@ -126,6 +129,7 @@ private:
     Field field_;
     std::unique_ptr<PlayMode> mode_;
     ModeMaker make_;  // the last session's mode, for a restart
+    bool takesPowerUps_ = true;
     uint64_t listener_ = 0;
     uint64_t seeds_ = 0;      // plays started since the host began: the next one's seed follows from it
     bool paused_ = false;

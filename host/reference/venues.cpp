@@ -24,7 +24,7 @@ VenueInfo VenueService::record(const VenueData& v) {
     r.purchased_ = state.purchased;
     r.goldValue_ = v.goldPrice;
     r.platinumValue_ = v.platinumPrice;
-    r.challengeUnlocked_ = state.challengeUnlocked;
+    r.challengeUnlocked_ = state.challengeUnlocked || (challengeOpens_ && challengeOpens_(v.id));
     r.challengeComplete_ = state.challengeComplete;
     r.map_x_ = v.mapX;
     r.map_y_ = v.mapY;

@@ -28,11 +28,14 @@ public:
     void setChallenge(int venueId, bool unlocked, bool complete);
     int allMissionsCompleted(int venueId) { return missionsDone_(venueId); }
     void setCurrent(int venueId);
+    /// Whether a venue's challenge is open by the challenges' rule (besides what the profile saved).
+    void setChallengeRule(std::function<bool(int)> opens) { challengeOpens_ = std::move(opens); }
     int current() const { return current_; }
 
 private:
     HostCore& core_;
     std::function<int(int)> missionsDone_;
+    std::function<bool(int)> challengeOpens_;
     std::vector<VenueData> table_;
     int current_ = 0;
 };

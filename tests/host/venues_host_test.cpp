@@ -201,8 +201,8 @@ TEST_F(VenueHostTest, VenuePopupOnlyOpensForAVenueOfTheTable) {
 }
 
 TEST_F(VenueHostTest, ScreensNotBuiltYetEndTheRoadWithOneLine) {
-    h.host.showChallengerPopup({});
-    EXPECT_TRUE(h.runtime.console.contains("No screen for showChallengerPopup yet"));
+    h.host.showTutorialSelect({});
+    EXPECT_TRUE(h.runtime.console.contains("No screen for showTutorialSelect yet"));
 }
 
 TEST_F(VenueHostTest, AMenuNotBuiltYetLeadsBackToAWorkingMenu) {

@@ -86,6 +86,9 @@ const std::vector<Sheet>& secondLooks() {
         {"VenuePopupToBuy", "VenuePopup", Pictures::OpeningAndRest, Args{1.0}},
         // The first visit shows the currency tutorial over the store; a returning player sees none.
         {"StoreMenuReturning", "StoreMenu", Pictures::All, {}, [](app::Session& s) { s.host.disableStoreTutorial(); }},
+        // A later challenge won with no next venue: four tabs, the coins collected counted into the total.
+        {"ResultsMenuChallengeAgain", "ResultsMenuChallenge", Pictures::All, Args{1.0, 1.0, -1.0}},
+        {"ResultsMenuChallengeLost", "ResultsMenuChallenge", Pictures::All, Args{0.0, 0.0, -1.0}},
         // The tour's help page closes at once; a page shown with the animated closing folds.
         {"HelpScreenFolding", "HelpScreen", Pictures::ClosingOnly, Args{std::string("main_01"), true}},
     };

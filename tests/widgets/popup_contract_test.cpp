@@ -285,6 +285,20 @@ const std::vector<PopupRow>& popups() {
               {"MsgContinueGame"}, {}, {kClick}, fadeThenFold(true)},
              {beside(), {}, {}, {}, staysOpen()},
          }},
+        {"ChallengerPopup (from the venue popup)", "ChallengerPopup", "ChallengerPopupText", "FadedBG",
+         [](Harness& h) { h.start("ChallengerPopup", {3.0, 0.0}); }, unfoldThenText(),
+         {
+             {tagged("buttonDecline", at(100, 95)), {}, {}, {kClick}, fadeThenFold(true)},
+             // The challenge is not open: the host says so and the popup stays for the player to decline.
+             {tagged("buttonAccept", at(-30, 95)), {"startChallenge"}, {"startChallenge: venue 0 has no open challenge"}, {kClick},
+              staysOpen()},
+             {beside(), {}, {}, {}, staysOpen()},
+         }},
+        {"ChallengerPopup (in play)", "ChallengerPopup", "ChallengerPopupText", "FadedBG",
+         [](Harness& h) { h.start("ChallengerPopup", {0.0, 1.0}); }, unfoldThenText(),
+         {
+             {tagged("buttonDecline", at(100, 95)), {"resumeGame"}, {}, {kClick}, fadeThenFold(true)},
+         }},
         {"StorePurchasePopup (a 400-gold hat)", "StorePurchasePopup", "StorePurchasePopupText", "FadedBG_SPP",
          [](Harness& h) { h.start("StorePurchasePopup", {0.0, 1.0}); }, unfoldThenText(),
          {

@@ -341,6 +341,7 @@ void Field::throwPitch() {
     phaseTime_ = 0;
     flightTime_ = 0;
     swung_ = fastForward_ = false;
+    plannedTap_.reset();
     // What chance gives a pitch is drawn here, the same amount whatever the player did before, so one
     // pitch's luck never depends on the last swing and a seed always throws the same pitches.
     chance_.arrival = kPitchDistance / random_.uniform(28.0, 40.0);
@@ -402,6 +403,12 @@ void Field::advance(double dt) {
             placeBall(kPitchDistance * (1 - t), 1.8 - 0.9 * t);
             if (phaseTime_ >= chance_.arrival + kLateWindow) endPitch(0, false);
             updateVisionMark();
+            if (phase_ == Phase::Pitch && plannedTap_ && phaseTime_ >= chance_.arrival + *plannedTap_) {
+                plannedTap_.reset();
+                plannedTapping_ = true;
+                if (onTap) onTap();
+                plannedTapping_ = false;
+            }
             break;
         }
         case Phase::Flight: {

@@ -129,6 +129,13 @@ public:
     /// chance: nothing while no pitch can be swung at (out of the pitch, or swung at already); a miss lets
     /// the pitch go on by.
     std::optional<SwingOutcome> swing();
+    /// Whose stats the next swing is judged with (a mode of turns swaps batters).
+    void setBatter(const SwingStats& stats) { setup_.batter = stats; }
+    /// A tap the field makes itself, `error` seconds from the ball reaching the plate of the pitch under way
+    /// (a batter that is not the player's); cleared by the next pitch.
+    void planTap(double error) { plannedTap_ = error; }
+    /// The tap under way is the field's own planned one.
+    bool plannedTapping() const { return plannedTapping_; }
     /// Sends the ball off the bat as `outcome` says.
     void launch(const SwingOutcome& outcome);
     /// Play has ended: the field stands still and keeps showing.
@@ -201,6 +208,8 @@ private:
     PitchChance chance_;
     double phaseTime_ = 0, flightTime_ = 0, simulated_ = 0;
     bool swung_ = false, fastForward_ = false;
+    std::optional<double> plannedTap_;
+    bool plannedTapping_ = false;
     ObjectId root_, ball_, batter_, pitcher_, swingZone_, visionMark_;
     GraphicId ballFrame_, fireFrame_;
 };

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/reference/host_core.h"
@@ -32,6 +33,8 @@ public:
     virtual void report(const PlayEvent& event) = 0;
     /// Play is over: the session ends it (its results, its banking).
     virtual void finished() = 0;
+    /// Ends one hold as its screen's MsgContinueGame would (a screen cut off before it could say so).
+    virtual void release() = 0;
 };
 
 /// What a play has earned that the session banks at its end, once.
@@ -60,9 +63,20 @@ public:
     virtual SwingStats boosts() const { return {0, 0, 0}; }
     /// What play has earned so far.
     virtual PlayEarnings earnings() const = 0;
+    /// A frame in which a screen holds play (a mode may see that a screen it waits for was cut off).
+    virtual void heldFrame() {}
+    /// The menu name of play's pause menu.
+    virtual std::string pauseMenu() const { return "pause_menu"; }
+    /// The screen that shows play's results and its arguments, asked once when play is over; `key` is the
+    /// session's, which whatever play's end credits is keyed by.
+    virtual std::pair<std::string, Args> results(const std::string& /*key*/) { return {"ResultsMenu", {}}; }
 
     // ---- What the in-play screens read (the tally, the results); a mode that counts none keeps these.
     virtual double score() const { return 0; }
+    /// The other side's score, where play has one (the challenger's).
+    virtual double opponentScore() const { return 0; }
+    /// Whose turn it is, where play takes turns.
+    virtual bool playersTurn() const { return true; }
     virtual double swingScore() const { return 0; }
     virtual double finalDistance() const { return 0; }
     virtual double distanceFromTarget() const { return 0; }

@@ -296,6 +296,12 @@ void VenueRound::showPowerUps() {
     }
 }
 
+// The results offer the venue's challenge once it is open.
+std::pair<std::string, Args> VenueRound::results(const std::string& /*key*/) {
+    const bool open = setup_.challengeOpen && setup_.challengeOpen();
+    return {"ResultsMenu", Args{open ? 1.0 : 0.0}};
+}
+
 // ---- Starting a round ------------------------------------------------------------------------------
 
 VenueRound::Setup roundSetup(VenueService& venues, PlayerService& player, uint64_t seed) {

@@ -3,6 +3,7 @@
 // the next letter of the name, now and then a power-up, a trophy and a ticket; a tap swings; the swing's
 // distance (doubled for a home run) and its bonuses make the score. The rules and numbers are in
 // README.md ("The round").
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,7 @@ public:
         double fatigue = 0;  // 0 (rested) to 1: takes kFatigueCost × fatigue of each stat
         int character = 0;  // 0 the hero, 1 the second character
         std::vector<std::string> powerUps;  // kinds, see the table above; others change nothing
+        std::function<bool()> challengeOpen;  // the venue's challenge can be taken (asked as the results show)
     };
 
     /// A round with these; its power-ups' effects are fixed here (none draws from the generator).
@@ -73,6 +75,7 @@ public:
     void takeDown(HostCore& core) override;
     SwingStats boosts() const override;
     PlayEarnings earnings() const override { return {coins_, powerUpsCollected_}; }
+    std::pair<std::string, Args> results(const std::string& key) override;
 
     double score() const override { return score_; }
     double swingScore() const override { return swingScore_; }  // the last swing's distance and bonuses
