@@ -48,7 +48,7 @@ void PauseMenu::addTabs(ObjectId column) {
         const Tab& tab = tabs[k];
         // Each tab draws in front of the one above it. Six tabs 50 units tall, edge to edge, leave 10 units
         // above the first and below the last on a screen 320 units tall.
-        auto b = sideTab(context(), column, {tab.tag, text(tab.labelKey), tab.icon, kBase - 2 - k, u(-125) + k * u(50), tab.iconOffsetInPixels});
+        auto b = sideTab(context(), column, {tab.tag, text(tab.labelKey), tab.icon, kBase - 2 - k, u(-125) + k * u(50), tab.iconOffsetInPixels, 45});
         switch (k) {
             case 0: b->onTouchUp = wayOut([this] { host.resumeGame(); }); break;
             case 1: b->onTap([&host = host] { host.showQuitGamePrompt({std::string(), true, true}); }); break;

@@ -69,7 +69,7 @@ void ResultsMenu::addTabs(ObjectId column) {
     const float top = challenges_ ? u(-125) : u(-110), gap = challenges_ ? u(50) : u(55);
     for (int k = 0; k < count; ++k) {
         const Tab& tab = tabs[k];
-        auto b = sideTab(context(), column, {tab.tag, text(tab.labelKey), tab.icon, tab.priority, top + k * gap, k == 0 || k == 5});
+        auto b = sideTab(context(), column, {tab.tag, text(tab.labelKey), tab.icon, tab.priority, top + k * gap, k == 0 || k == 5, 50});
         // Leaving play ends the round's session: one quitGame, whichever tab is tapped first.
         auto quitTo = [this](const char* menu) { return wayOut([this, menu] { host.quitGame(menu); }); };
         switch (k) {

@@ -43,7 +43,7 @@ void PauseMenuChallenge::addTabs(ObjectId column) {
         {"buttonMainMenu", "MAIN_MENU", menu::btn_home_small},
     };
     for (int k = 0; k < 4; ++k) {
-        auto b = sideTab(context(), column, {tabs[k].tag, text(tabs[k].labelKey), tabs[k].icon, kBase - 2 - k, u(-80) + k * u(55), false});
+        auto b = sideTab(context(), column, {tabs[k].tag, text(tabs[k].labelKey), tabs[k].icon, kBase - 2 - k, u(-80) + k * u(55), false, 50});
         switch (k) {
             case 0: b->onTouchUp = wayOut([this] { host.resumeGame(); }); break;
             // A restart asks nothing: the challenge starts again at once.

@@ -67,7 +67,7 @@ void ResultsMenuChallenge::addTabs(ObjectId column) {
     // Leaving play ends the challenge's session: one quitGame, whichever tab is tapped first.
     auto quitTo = [this](const char* menu) { return wayOut([this, menu] { host.quitGame(menu); }); };
     for (int k = 0; k < count; ++k) {
-        auto b = sideTab(context(), column, {tabs[k].tag, text(tabs[k].labelKey), tabs[k].icon, tabs[k].priority, top + float(k) * u(55), false});
+        auto b = sideTab(context(), column, {tabs[k].tag, text(tabs[k].labelKey), tabs[k].icon, tabs[k].priority, top + float(k) * u(55), false, 50});
         switch (k) {
             case 0: b->onTap([&host = host] { host.restartGame(); }); break;
             case 1: b->onTouchUp = quitTo("venue_select"); break;
