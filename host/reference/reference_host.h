@@ -13,6 +13,7 @@
 #include "host/reference/host_core.h"
 #include "host/reference/mission_progress.h"
 #include "host/reference/missions.h"
+#include "host/reference/outward_pages.h"
 #include "host/reference/payment.h"
 #include "host/reference/play/modes/venue_round.h"
 #include "host/reference/player.h"
@@ -73,6 +74,8 @@ public:
     PowerupService& powerups() { return powerups_; }
     /// Play: the field, the mode in play and its holds (tests and the app drive and read it).
     PlaySession& session() { return session_; }
+    /// The tutorial option: on, every help page shows again before play.
+    void setTutorialsOn(bool on);
     /// Pauses the round in progress and shows the pause menu (the round's pause button, P in the window).
     void showPauseMenu() { session_.showPauseMenu(); }
 
@@ -221,6 +224,7 @@ private:
     VenueService venues_{core_, [this](int venueId) { return allMissionsCompleted(venueId); }};
     StoreService store_{core_};
     PaymentBridge payments_{core_, {[this](const std::string& key) { return getLocalizedText(key); }, [this] { return menuScale(); }}};
+    OutwardPages pages_{core_, {[this](const std::string& key) { return getLocalizedText(key); }, [this] { return menuScale(); }}};
     PlayerService player_{core_, [this](int category) { return getStoreItems(category); }};
     bool profileFallback_ = false;
     MissionService missions_;

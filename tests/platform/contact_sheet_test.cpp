@@ -124,6 +124,7 @@ const std::vector<Sheet>& sheets() {
         // The tour's help page closes at once; a page shown with the animated closing folds.
         {"HelpScreenFolding", "HelpScreen", kPopupOpening, byTag("ContinueButton"), Args{std::string("main_01"), true},
          true},
+        {"Options", "Options", 60, {}},  // 0.5 s above the screen, then a 1 s slide down
     };
     return rows;
 }
