@@ -36,7 +36,14 @@ inline constexpr Table kStoreItems{.what = "Store", .file = "store.tsv", .column
                                    .ifMissing = "the store will show no items"};
 inline constexpr Table kStoreTabs{.what = "Store tabs", .file = "store_tabs.tsv", .columns = 2,
                                   .ifMissing = "the store will show no tabs"};
-inline constexpr const Table* kAllTables[] = {&kTexts, &kVenues, &kMissions, &kPowerups, &kStoreItems, &kStoreTabs};
+inline constexpr Table kTutorials{.what = "Tutorials", .file = "tutorials.tsv", .columns = 2,
+                                  .ifMissing = "the tutorial list will be empty"};
+inline constexpr Table kAchievements{.what = "Achievements", .file = "achievements.tsv", .columns = 5,
+                                     .ifMissing = "no achievement can be earned"};
+inline constexpr Table kFriends{.what = "Friends", .file = "friends.tsv", .columns = 3,
+                                .ifMissing = "the friends leaderboard will be empty"};
+inline constexpr const Table* kAllTables[] = {&kTexts, &kVenues, &kMissions, &kPowerups, &kStoreItems, &kStoreTabs,
+                                              &kTutorials, &kAchievements, &kFriends};
 
 /// One row of a table, with its line number in the file.
 struct Row {

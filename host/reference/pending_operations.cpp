@@ -42,10 +42,6 @@ bool ReferenceHost::rejuvenatePlayer(double /*cost*/) {
     pending("rejuvenatePlayer");
     return false;
 }
-std::vector<TutorialInfo> ReferenceHost::getTutorials() {
-    pending("getTutorials");
-    return {};
-}
 int ReferenceHost::isConnectedToFacebook() {
     pending("isConnectedToFacebook");
     return 0;

@@ -67,6 +67,7 @@ ReferenceHost::ReferenceHost(Runtime& runtime, const HostConfig& config)
         venues_.load(path(data::kVenues));
         missions_.setTable(loadMissionTable(path(data::kMissions), rt_.console));
         powerups_.setTable(loadPowerupTable(path(data::kPowerups), rt_.console));
+        tutorials_.setList(loadTutorialTable(path(data::kTutorials), rt_.console));
     }
     if (config.startingPowerups) powerups_.grantStartingCounts();
     if (!config.dataDir.empty()) store_.load(config.dataDir);
@@ -325,6 +326,7 @@ void ReferenceHost::setSelectedCharacter(int character) {
 int ReferenceHost::isMusicOn() { return profile_.setting("music", "1") == "1" ? 1 : 0; }
 int ReferenceHost::isSoundOn() { return profile_.setting("sound", "1") == "1" ? 1 : 0; }
 int ReferenceHost::isAndroid() { return 0; }
+std::vector<TutorialInfo> ReferenceHost::getTutorials() { return tutorials_.list(); }
 void ReferenceHost::setTutorialsOn(bool on) {
     log(std::string("setTutorialsOn ") + (on ? "1" : "0"));
     profileWrite("setTutorialsOn", tutorials_.setOn(on));

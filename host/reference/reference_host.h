@@ -74,6 +74,8 @@ public:
     PowerupService& powerups() { return powerups_; }
     /// Play: the field, the mode in play and its holds (tests and the app drive and read it).
     PlaySession& session() { return session_; }
+    /// The tutorial list as the data file gave it (tests set their own).
+    void setTutorialList(std::vector<TutorialInfo> list) { tutorials_.setList(std::move(list)); }
     /// The tutorial option: on, every help page shows again before play.
     void setTutorialsOn(bool on);
     /// Pauses the round in progress and shows the pause menu (the round's pause button, P in the window).

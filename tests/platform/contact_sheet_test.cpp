@@ -125,6 +125,7 @@ const std::vector<Sheet>& sheets() {
         {"HelpScreenFolding", "HelpScreen", kPopupOpening, byTag("ContinueButton"), Args{std::string("main_01"), true},
          true},
         {"Options", "Options", 60, {}},  // 0.5 s above the screen, then a 1 s slide down
+        {"TutorialSelect", "TutorialSelect", kPopupOpening, byFrame("btn_close")},
     };
     return rows;
 }
