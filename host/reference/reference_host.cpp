@@ -68,6 +68,7 @@ ReferenceHost::ReferenceHost(Runtime& runtime, const HostConfig& config)
         missions_.setTable(loadMissionTable(path(data::kMissions), rt_.console));
         powerups_.setTable(loadPowerupTable(path(data::kPowerups), rt_.console));
         tutorials_.setList(loadTutorialTable(path(data::kTutorials), rt_.console));
+        social_.setFriends(loadFriendTable(path(data::kFriends), rt_.console));
     }
     if (config.startingPowerups) powerups_.grantStartingCounts();
     if (!config.dataDir.empty()) store_.load(config.dataDir);

@@ -20,6 +20,7 @@
 #include "host/reference/powerups.h"
 #include "host/reference/profile_store.h"
 #include "host/reference/session.h"
+#include "host/reference/social.h"
 #include "host/reference/store.h"
 #include "host/reference/tutorials.h"
 #include "host/reference/venues.h"
@@ -74,6 +75,8 @@ public:
     PowerupService& powerups() { return powerups_; }
     /// Play: the field, the mode in play and its holds (tests and the app drive and read it).
     PlaySession& session() { return session_; }
+    /// The social bridges: their settings and injected answers.
+    SocialBridge& social() { return social_; }
     /// The tutorial list as the data file gave it (tests set their own).
     void setTutorialList(std::vector<TutorialInfo> list) { tutorials_.setList(std::move(list)); }
     /// The tutorial option: on, every help page shows again before play.
@@ -226,6 +229,7 @@ private:
     VenueService venues_{core_, [this](int venueId) { return allMissionsCompleted(venueId); }};
     StoreService store_{core_};
     PaymentBridge payments_{core_, {[this](const std::string& key) { return getLocalizedText(key); }, [this] { return menuScale(); }}};
+    SocialBridge social_{core_};
     OutwardPages pages_{core_, {[this](const std::string& key) { return getLocalizedText(key); }, [this] { return menuScale(); }}};
     PlayerService player_{core_, [this](int category) { return getStoreItems(category); }};
     bool profileFallback_ = false;

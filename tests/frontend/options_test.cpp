@@ -127,6 +127,10 @@ TEST_P(OptionsTest, LoginResultsReachTheLoginPopupOnlyWhileOpen) {
     h.runtime.sched.send(kFrameReceiver, MsgLoginFacebook{true});
     h.runFrames(2);
     EXPECT_EQ(count("showFacebookPrompt 1"), 1);
+    h.runSeconds(1);
+    ASSERT_TRUE(h.find("SocialPopUp"));
+    ASSERT_TRUE(h.tapTag("buttonOK"));  // the popup takes every touch until OK
+    h.runSeconds(1);
     h.host.clearCalls();
     ASSERT_TRUE(h.tapTag("closeButton"));
     h.runSeconds(0.8);

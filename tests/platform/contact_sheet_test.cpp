@@ -126,6 +126,7 @@ const std::vector<Sheet>& sheets() {
          true},
         {"Options", "Options", 60, {}},  // 0.5 s above the screen, then a 1 s slide down
         {"TutorialSelect", "TutorialSelect", kPopupOpening, byFrame("btn_close")},
+        {"SocialPopUp", "SocialPopUp", kPopupOpening, byTag("buttonOK")},
     };
     return rows;
 }

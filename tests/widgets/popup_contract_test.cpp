@@ -370,6 +370,13 @@ const std::vector<PopupRow>& popups() {
              {labelled("HELP_LIST_HOW_TO_PLAY", at(-0.3f * 380, -0.2f * 240)), {}, {}, {kClick}, staysOpen()},
              {beside(), {}, {}, {}, staysOpen()},
          }},
+        {"SocialPopUp", "SocialPopUp", "SocialPopUpText", "FadedBG2",
+         [](Harness& h) { h.host.showFacebookPrompt({1.0}); }, unfoldThenText(),
+         {
+             {tagged("buttonOK", [](Harness& h) { return Vec2{0, 0.8f * frameHeight(h, "box_small")}; }),
+              {"MsgContinueGame"}, {}, {kClick}, fadeThenFold(true)},
+             {beside(), {}, {}, {}, staysOpen()},
+         }},
     };
     return rows;
 }
