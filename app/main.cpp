@@ -13,6 +13,7 @@
 #endif
 #include "app/script.h"
 #include "app/session.h"
+#include "art/names.h"
 #include "app/shots.h"
 #include "platform/sdl/audio.h"
 #include "platform/sdl/input.h"
@@ -162,6 +163,8 @@ int runWindow(const Options& o, SessionConfig config) {
         Session s(config);
         sdl::MixerSound sound(s.runtime.assets, s.runtime.console, [&s] { return s.host.isSoundOn() == 1; });
         sound.open();
+        sound.setMusic(art::sound::theme, [&s] { return s.host.isMusicOn() == 1; });
+        sound.updateMusic();
         s.runtime.setSoundPlayer(&sound);
         sdl::Renderer draw(renderer, s.runtime);
         sdl::MouseTouch mouse;
@@ -258,6 +261,7 @@ int runWindow(const Options& o, SessionConfig config) {
                 owed -= kDt;
                 stepped = true;
             }
+            if (stepped) sound.updateMusic();  // the music option may have changed in the step
 #ifdef KAP_INSPECTOR
             if (inspector.isOpen()) redraw = true;  // its panels follow the pointer and the game every frame
 #endif

@@ -886,7 +886,27 @@ bool writeWav(const fs::path& file, const std::string& kind) {
     else if (kind == "coin") tone(988, 988, 0.07, 0.5), tone(1319, 1319, 0.22, 0.5);
     else if (kind == "powerup") tone(420, 1250, 0.32, 0.55, 0.01);
     else if (kind == "level") tone(523, 523, 0.1, 0.5), tone(659, 659, 0.1, 0.5), tone(784, 784, 0.1, 0.5), tone(1047, 1047, 0.3, 0.5);
-    else return false;
+    else if (kind == "music") {
+        // A looping tune: eight bars of melody over a walking bass at 120 beats a minute. Every note fades
+        // to silence within its beat, so the end joins the start without a click.
+        const double beat = 0.5;
+        auto note = [&](double atBeat, double freq, double beats, double amp) {
+            const size_t start = size_t(atBeat * beat * rate), n = size_t(beats * beat * rate);
+            if (s.size() < start + n) s.resize(start + n, 0);
+            for (size_t i = 0; i < n; ++i) {
+                const double t = double(i) / rate, u = double(i) / double(n);
+                const double env = std::min(1.0, t / 0.01) * (1 - u) * (1 - u);
+                s[start + i] += float(amp * env * (std::sin(2 * M_PI * freq * t) + 0.3 * std::sin(4 * M_PI * freq * t)));
+            }
+        };
+        const double melody[] = {659, 784, 880, 784, 659, 587, 523, 587, 659, 659, 587, 587, 523, 659, 784, 0,
+                                 880, 988, 1047, 988, 880, 784, 659, 784, 880, 784, 659, 587, 523, 587, 523, 0};
+        const double bass[] = {131, 165, 196, 165, 147, 175, 220, 175, 131, 165, 196, 165, 110, 131, 165, 131};
+        for (int i = 0; i < 32; ++i)
+            if (melody[i] > 0) note(i, melody[i], 0.9, 0.22);
+        for (int i = 0; i < 16; ++i) note(2 * i, bass[i], 1.8, 0.2);
+        s.resize(size_t(32 * beat * rate), 0);
+    } else return false;
     fs::create_directories(file.parent_path());
     std::ofstream out(file, std::ios::binary);
     auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };

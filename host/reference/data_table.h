@@ -38,7 +38,14 @@ inline constexpr Table kStoreTabs{.what = "Store tabs", .file = "store_tabs.tsv"
                                   .ifMissing = "the store will show no tabs"};
 inline constexpr Table kChallengers{.what = "Challengers", .file = "challengers.tsv", .columns = 10,
                                     .ifMissing = "no venue will offer a challenge"};
-inline constexpr const Table* kAllTables[] = {&kTexts, &kVenues, &kMissions, &kPowerups, &kStoreItems, &kStoreTabs, &kChallengers};
+inline constexpr Table kTutorials{.what = "Tutorials", .file = "tutorials.tsv", .columns = 2,
+                                  .ifMissing = "the tutorial list will be empty"};
+inline constexpr Table kAchievements{.what = "Achievements", .file = "achievements.tsv", .columns = 5,
+                                     .ifMissing = "no achievement can be earned"};
+inline constexpr Table kFriends{.what = "Friends", .file = "friends.tsv", .columns = 3,
+                                .ifMissing = "the friends leaderboard will be empty"};
+inline constexpr const Table* kAllTables[] = {&kTexts, &kVenues, &kMissions, &kPowerups, &kStoreItems, &kStoreTabs,
+                                              &kChallengers, &kTutorials, &kAchievements, &kFriends};
 
 /// One row of a table, with its line number in the file.
 struct Row {

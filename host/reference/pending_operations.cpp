@@ -31,32 +31,5 @@ bool ReferenceHost::rejuvenatePlayer(double /*cost*/) {
     pending("rejuvenatePlayer");
     return false;
 }
-std::vector<TutorialInfo> ReferenceHost::getTutorials() {
-    pending("getTutorials");
-    return {};
-}
-int ReferenceHost::isConnectedToFacebook() {
-    pending("isConnectedToFacebook");
-    return 0;
-}
-void ReferenceHost::toggleFacebook() {
-    pending("toggleFacebook");
-}
-void ReferenceHost::getFBHigscores() {
-    pending("getFBHigscores");
-}
-std::string ReferenceHost::getFBProfilePic(const std::string& /*id*/) {
-    pending("getFBProfilePic");
-    return {};
-}
-void ReferenceHost::sendGiftRequest(const std::string& /*id*/) {
-    pending("sendGiftRequest");
-}
-void ReferenceHost::submitAchievement(const std::string& /*id*/) {
-    pending("submitAchievement");
-}
-void ReferenceHost::sendTweet(const std::string& /*text*/, const std::string& /*imagePath*/) {
-    pending("sendTweet");
-}
 
 }  // namespace kap

@@ -70,6 +70,8 @@ ReferenceHost::ReferenceHost(Runtime& runtime, const HostConfig& config)
         missions_.setTable(loadMissionTable(path(data::kMissions), rt_.console));
         powerups_.setTable(loadPowerupTable(path(data::kPowerups), rt_.console));
         challenges_.load(path(data::kChallengers));
+        tutorials_.setList(loadTutorialTable(path(data::kTutorials), rt_.console));
+        social_.setFriends(loadFriendTable(path(data::kFriends), rt_.console));
     }
     venues_.setChallengeRule([this](int venueId) { return challenges_.open(venueId); });
     if (config.startingPowerups) powerups_.grantStartingCounts();
@@ -236,7 +238,11 @@ void ReferenceHost::quitGame(const std::string& menu) {
 void ReferenceHost::loadMinigame(int minigameId) { log(fmt::format("loadMinigame {}", minigameId)); }
 void ReferenceHost::pushMenu(const std::string& menu) {
     log("pushMenu " + menu);
-    rt_.console.print("Showing " + menu);
+    // The credits are a page of the host's own, over the title background the options leave; Back
+    // opens the options again.
+    if (menu == "credits") return pages_.open("Credits", getLocalizedText("CREDITS_TEXT"), [this] { startMenu("options"); });
+    rt_.console.print("No menu " + menu + " to push; back to " + (currentMenu_.empty() ? "main_menu" : currentMenu_));
+    startMenu(currentMenu_.empty() ? "main_menu" : currentMenu_);
 }
 
 // ---- Popups ------------------------------------------------------------------------------------
@@ -384,6 +390,11 @@ void ReferenceHost::setSelectedCharacter(int character) {
 int ReferenceHost::isMusicOn() { return profile_.setting("music", "1") == "1" ? 1 : 0; }
 int ReferenceHost::isSoundOn() { return profile_.setting("sound", "1") == "1" ? 1 : 0; }
 int ReferenceHost::isAndroid() { return 0; }
+std::vector<TutorialInfo> ReferenceHost::getTutorials() { return tutorials_.list(); }
+void ReferenceHost::setTutorialsOn(bool on) {
+    log(std::string("setTutorialsOn ") + (on ? "1" : "0"));
+    profileWrite("setTutorialsOn", tutorials_.setOn(on));
+}
 void ReferenceHost::toggleMusic() {
     log("toggleMusic");
     profileWrite("toggleMusic", profile_.setSetting("music", isMusicOn() ? "0" : "1"));

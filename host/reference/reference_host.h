@@ -14,12 +14,14 @@
 #include "host/reference/host_core.h"
 #include "host/reference/mission_progress.h"
 #include "host/reference/missions.h"
+#include "host/reference/outward_pages.h"
 #include "host/reference/payment.h"
 #include "host/reference/play/modes/venue_round.h"
 #include "host/reference/player.h"
 #include "host/reference/powerups.h"
 #include "host/reference/profile_store.h"
 #include "host/reference/session.h"
+#include "host/reference/social.h"
 #include "host/reference/store.h"
 #include "host/reference/tutorials.h"
 #include "host/reference/venues.h"
@@ -77,6 +79,12 @@ public:
     ChallengeService& challenges() { return challenges_; }
     /// Play: the field, the mode in play and its holds (tests and the app drive and read it).
     PlaySession& session() { return session_; }
+    /// The social bridges: their settings and injected answers.
+    SocialBridge& social() { return social_; }
+    /// The tutorial list as the data file gave it (tests set their own).
+    void setTutorialList(std::vector<TutorialInfo> list) { tutorials_.setList(std::move(list)); }
+    /// The tutorial option: on, every help page shows again before play.
+    void setTutorialsOn(bool on);
     /// Pauses the round in progress and shows the pause menu (the round's pause button, P in the window).
     void showPauseMenu() { session_.showPauseMenu(); }
     /// Reads the texts and data files again (F5 in the window, `reload` in a script). A file with an
@@ -248,6 +256,8 @@ private:
     VenueService venues_{core_, [this](int venueId) { return allMissionsCompleted(venueId); }};
     StoreService store_{core_};
     PaymentBridge payments_{core_, {[this](const std::string& key) { return getLocalizedText(key); }, [this] { return menuScale(); }}};
+    SocialBridge social_{core_};
+    OutwardPages pages_{core_, {[this](const std::string& key) { return getLocalizedText(key); }, [this] { return menuScale(); }}};
     PlayerService player_{core_, [this](int category) { return getStoreItems(category); }};
     bool profileFallback_ = false;
     MissionService missions_;

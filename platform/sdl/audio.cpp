@@ -11,6 +11,8 @@ MixerSound::MixerSound(Assets& assets, Console& console, std::function<bool()> e
 MixerSound::~MixerSound() {
     if (!open_) return;
     Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+    if (music_) Mix_FreeMusic(music_);
     for (auto& [path, c] : chunks_)
         if (c) Mix_FreeChunk(c);
     Mix_CloseAudio();
@@ -63,6 +65,36 @@ void MixerSound::resumeAll() {
         Mix_Resume(-1);
         Mix_ResumeMusic();
     }
+}
+
+void MixerSound::setMusic(const std::string& path, std::function<bool()> on) {
+    musicPath_ = path;
+    musicOn_ = std::move(on);
+}
+
+void MixerSound::updateMusic() {
+    const bool wanted = open_ && musicOn_ && musicOn_() && !musicFailed_;
+    if (wanted == musicPlaying_) return;
+    if (!wanted) {
+        Mix_HaltMusic();
+        musicPlaying_ = false;
+        return;
+    }
+    if (!music_) {
+        const std::string file = assets_.resolve(musicPath_);
+        if (file.empty()) console_.print("Music " + musicPath_ + ": file not found");
+        else if (!(music_ = Mix_LoadMUS(file.c_str()))) console_.print("Music " + musicPath_ + ": " + Mix_GetError());
+        if (!music_) {
+            musicFailed_ = true;
+            return;
+        }
+    }
+    if (Mix_PlayMusic(music_, -1) != 0) {
+        console_.print("Music " + musicPath_ + ": " + Mix_GetError());
+        musicFailed_ = true;
+        return;
+    }
+    musicPlaying_ = true;
 }
 
 }  // namespace kap::sdl

@@ -7,6 +7,7 @@
 #include "runtime/runtime.h"
 
 struct Mix_Chunk;
+typedef struct _Mix_Music Mix_Music;
 
 namespace kap::sdl {
 
@@ -26,6 +27,11 @@ public:
     /// The app went to the background: every sound stops where it is, until `resumeAll`.
     void pauseAll();
     void resumeAll();
+    /// The track looped while `on` says music is on; `updateMusic` follows the setting.
+    void setMusic(const std::string& path, std::function<bool()> on);
+    /// Starts or stops the track to match the music setting; the app calls it every frame.
+    void updateMusic();
+    bool musicPlaying() const { return musicPlaying_; }
 
 private:
     Mix_Chunk* chunk(const std::string& path);
@@ -34,6 +40,11 @@ private:
     std::function<bool()> enabled_;
     bool open_ = false;
     std::unordered_map<std::string, Mix_Chunk*> chunks_;  // nullptr: could not load, said once
+    std::string musicPath_;
+    std::function<bool()> musicOn_;
+    Mix_Music* music_ = nullptr;
+    bool musicFailed_ = false;  // said once; the game plays on without music
+    bool musicPlaying_ = false;
 };
 
 }  // namespace kap::sdl

@@ -201,18 +201,18 @@ TEST_F(VenueHostTest, VenuePopupOnlyOpensForAVenueOfTheTable) {
 }
 
 TEST_F(VenueHostTest, ScreensNotBuiltYetEndTheRoadWithOneLine) {
-    h.host.showTutorialSelect({});
-    EXPECT_TRUE(h.runtime.console.contains("No screen for showTutorialSelect yet"));
+    h.host.showMinigamePopup({});
+    EXPECT_TRUE(h.runtime.console.contains("No screen for showMinigamePopup yet"));
 }
 
 TEST_F(VenueHostTest, AMenuNotBuiltYetLeadsBackToAWorkingMenu) {
-    // Settings closes the main menu before it asks for the options menu, which does not exist yet.
+    // A button that closes the main menu before it asks for a menu that does not exist yet.
     h.host.loadMenu("main_menu");
     h.runSeconds(1.6);
     ASSERT_TRUE(h.find("MainMenu"));
-    h.host.loadMenu("options");
+    h.host.loadMenu("no_such_menu");
     h.runFrames(1);
-    EXPECT_TRUE(h.runtime.console.contains("No screen for options yet; back to main_menu"));
+    EXPECT_TRUE(h.runtime.console.contains("No screen for no_such_menu yet; back to main_menu"));
     EXPECT_TRUE(h.find("MainMenu"));
     // After play, whose screens are gone with it, the fallback is the main menu too.
     h.runtime.scene.clear();

@@ -39,6 +39,36 @@ TEST_F(MixerSoundTest, PlaysWhenSoundIsOnAndOnlyRecordsWhenOff) {
     EXPECT_EQ(console.lines(), std::vector<std::string>{"Sound audio/sfx/none.wav: file not found"});
 }
 
+TEST_F(MixerSoundTest, MusicLoopsWhileTheOptionIsOnAndStopsWhenItGoesOff) {
+    bool musicOn = false;
+    sdl::MixerSound sound(assets, console, [this] { return soundOn; });
+    ASSERT_TRUE(sound.open());
+    sound.setMusic("audio/music/theme.wav", [&musicOn] { return musicOn; });
+    sound.updateMusic();
+    EXPECT_FALSE(sound.musicPlaying());
+    EXPECT_EQ(Mix_PlayingMusic(), 0);
+    musicOn = true;
+    sound.updateMusic();
+    EXPECT_TRUE(sound.musicPlaying());
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+    musicOn = false;
+    sound.updateMusic();
+    EXPECT_EQ(Mix_PlayingMusic(), 0);
+    musicOn = true;  // and back on: the same track again
+    sound.updateMusic();
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+    EXPECT_TRUE(console.lines().empty()) << console.lines().front();
+}
+
+TEST_F(MixerSoundTest, AMissingTrackIsSaidOnceAndTheGamePlaysOnWithoutMusic) {
+    sdl::MixerSound sound(assets, console, [] { return true; });
+    ASSERT_TRUE(sound.open());
+    sound.setMusic("audio/music/none.wav", [] { return true; });
+    for (int i = 0; i < 3; ++i) sound.updateMusic();
+    EXPECT_FALSE(sound.musicPlaying());
+    EXPECT_EQ(console.lines(), std::vector<std::string>{"Music audio/music/none.wav: file not found"});
+}
+
 TEST_F(MixerSoundTest, ADeviceThatCannotOpenLeavesTheGameSilent) {
     setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
     sdl::MixerSound sound(assets, console, [] { return true; });

@@ -377,6 +377,22 @@ const std::vector<PopupRow>& popups() {
              {tagged("ContinueButton", at(180, 140)), {}, {}, {kClick},
               {{{Prop::RootScaleX, 1, 0, 0, 0.3, Curve::QuadIn}, {Prop::TextAlpha, 1, 1, 0, 1, Curve::QuadIn}}, 18}},
          }},
+        {"TutorialSelect", "TutorialSelect", "TutorialSelectText", "FadedBG2",
+         [](Harness& h) { h.host.showTutorialSelect({}); }, unfoldThenText(),
+         {
+             {showing("btn_close", [](Harness& h) { return Vec2{-175, -frameHeight(h, "box_large") / 2 + 3}; }),
+              {"killCoroutine TutorialSelect"}, {}, {kClick}, fadeThenFold(true)},  // nothing listens by that name
+             // A tutorial's page opens in front; the list stays.
+             {labelled("HELP_LIST_HOW_TO_PLAY", at(-0.3f * 380, -0.2f * 240)), {}, {}, {kClick}, staysOpen()},
+             {beside(), {}, {}, {}, staysOpen()},
+         }},
+        {"SocialPopUp", "SocialPopUp", "SocialPopUpText", "FadedBG2",
+         [](Harness& h) { h.host.showFacebookPrompt({1.0}); }, unfoldThenText(),
+         {
+             {tagged("buttonOK", [](Harness& h) { return Vec2{0, 0.8f * frameHeight(h, "box_small")}; }),
+              {"MsgContinueGame"}, {}, {kClick}, fadeThenFold(true)},
+             {beside(), {}, {}, {}, staysOpen()},
+         }},
     };
     return rows;
 }
