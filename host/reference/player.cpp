@@ -72,7 +72,8 @@ private:
     std::vector<GraphicId> parts_;
 };
 
-PlayerService::PlayerService(HostCore& core, Catalogue catalogue) : core_(core), catalogue_(std::move(catalogue)) {}
+PlayerService::PlayerService(HostCore& core, Catalogue catalogue, std::function<double()> fatigue)
+    : core_(core), catalogue_(std::move(catalogue)), fatigue_(std::move(fatigue)) {}
 PlayerService::~PlayerService() = default;
 
 PlayerAnim* PlayerService::figure(ObjectId object) {
@@ -109,20 +110,6 @@ double PlayerService::equipmentStat(Stat stat) {
         }
     }
     return bonus;
-}
-
-// FIXME: fatigue is a saved fraction until the rest clock of the fatigue screens keeps it.
-double PlayerService::fatigue() {
-    std::string saved = core_.profile.setting("fatigue");
-    if (saved.empty()) return 0;
-    try {
-        size_t used = 0;
-        double v = std::stod(saved, &used);
-        if (used == saved.size() && v >= 0 && v <= 1) return v;
-    } catch (...) {
-    }
-    core_.rt.console.print("Profile: fatigue '" + saved + "' is not a fraction from 0 to 1; the player counts as rested");
-    return 0;
 }
 
 StatInfo PlayerService::stat(Stat stat, bool /*inPlay*/) {
