@@ -123,7 +123,7 @@ StatInfo PlayerService::stat(Stat stat, bool /*inPlay*/) {
 }
 
 // It hangs under the map's root, so it goes when the map does. A second call replaces the first.
-void PlayerService::showFatigue(float s, const std::string& label, const std::string& font) {
+void PlayerService::showFatigue(float s, const std::string& label, const std::string& font, GameHost* host) {
     const int percent = int(std::lround(fatigue() * 100));
     const std::string text = fmt::format("{}: {}%", label, percent);
     core_.rt.console.print("Player fatigue " + std::to_string(percent) + "%");
@@ -142,6 +142,21 @@ void PlayerService::showFatigue(float s, const std::string& label, const std::st
     gs.layer = Layer::MAP;
     gs.priority = 45;
     scene.addText(display, text, ts, gs);
+    // The display is the way to the rest's countdown and its cures.
+    scene.addZone(display, 120 * s, 24 * s, 45);
+    struct Tap {
+        static Task run(GameHost* host, ObjectId o) {
+            for (;;) {
+                bool up = false;
+                co_await wait(on<MsgTouch>(o, [&up](const MsgTouch& t) {
+                    up = t.event == TouchEvent::Up;
+                    return up;
+                }));
+                if (up) host->showFatigueInfo({});
+            }
+        }
+    };
+    core_.rt.sched.spawn(Tap::run(host, display));
 }
 
 // ---- The facade ------------------------------------------------------------------------------------
@@ -167,7 +182,7 @@ double ReferenceHost::playerTotalVision() { return player_.total(PlayerService::
 double ReferenceHost::playerTotalPower() { return player_.total(PlayerService::Power); }
 void ReferenceHost::sendPlayerFatigue() {
     log("sendPlayerFatigue");
-    player_.showFatigue(float(menuScale()), getLocalizedText("FATIGUE_LABEL"), getDescriptionFont());
+    player_.showFatigue(float(menuScale()), getLocalizedText("FATIGUE_LABEL"), getDescriptionFont(), this);
 }
 PlayerAnim* ReferenceHost::CastToPlayerAnim(ObjectId object) { return player_.figure(object); }
 int ReferenceHost::getSelectedCharacter() { return player_.character(); }

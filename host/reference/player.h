@@ -30,7 +30,8 @@ public:
     /// The selected character: 0 the hero, 1 the second one.
     int character() { return core_.profile.setting("character", "0") == "1" ? 1 : 0; }
     /// A line on the console and a small text above the map's stat bars, under the map's root.
-    void showFatigue(float menuScale, const std::string& label, const std::string& font);
+    /// A tap on it asks `host` for the fatigue information.
+    void showFatigue(float menuScale, const std::string& label, const std::string& font, GameHost* host);
     /// The figure operations on a live scene object (the same one for the same object).
     PlayerAnim* figure(ObjectId object);
 

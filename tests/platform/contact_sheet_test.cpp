@@ -120,6 +120,16 @@ const std::vector<Sheet>& sheets() {
         {"PowerUpItemInfo", "PowerUpItemInfo", kPopupOpening, outsideTheBox()},
         {"PopupPowerupInfo", "PopupPowerupInfo", kPopupOpening, byTag("buttonOK")},
         {"TutorialOnFirePopup", "TutorialOnFirePopup", kPopupOpening, byTag("buttonOK")},
+        // An hour and two minutes of rest, a hot tub owned: both cures; the rested one says full energy.
+        {"FatigueMeterInfo", "FatigueMeterInfo", 25, byFrame("btn_close"), {}, false,
+         [](app::Session& s) {
+             s.host.clock().set(1.7e9);  // a clock that stands still: the countdown is the frames' alone
+             s.host.fatigue().setFatigue(3725.0 / s.host.fatigue().rule.fullRest);
+             s.host.powerups().add(0, 1);
+         }},
+        {"FatigueMeterInfoRested", "FatigueMeterInfo", 25, byFrame("btn_close"), Args{0.0, 0.0}},
+        {"RejuvenatePrompt", "RejuvenatePrompt", 25, byTag("buttonPurchase")},
+        {"FatigueInfoPopup", "FatigueInfoPopup", kPopupOpening, byTag("buttonOK")},
         {"HelpScreen", "HelpScreen", kPopupOpening, byTag("ContinueButton")},
         // The tour's help page closes at once; a page shown with the animated closing folds.
         {"HelpScreenFolding", "HelpScreen", kPopupOpening, byTag("ContinueButton"), Args{std::string("main_01"), true},
