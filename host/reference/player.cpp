@@ -143,7 +143,7 @@ void PlayerService::showFatigue(float s, const std::string& label, const std::st
     gs.priority = 45;
     scene.addText(display, text, ts, gs);
     // The display is the way to the rest's countdown and its cures.
-    scene.addZone(display, 120 * s, 24 * s, 45);
+    scene.addZone(display, 120 * s, 24 * s, 47);  // behind the map's own controls where they meet
     struct Tap {
         static Task run(GameHost* host, ObjectId o) {
             for (;;) {
