@@ -59,8 +59,15 @@ struct CloseControl {
     enum class By : uint8_t { Nothing, Tag, Frame, BesideTheBox };
     By by = By::Nothing;
     std::string name;  // the tag or the frame
+    std::string leadsTo;  // a module the closing opens next (the popup has no way out that only closes)
 
     static CloseControl tag(std::string tag) { return {By::Tag, std::move(tag)}; }
+    /// The same control, whose closing goes on to `module`: tests stand in an empty one for it.
+    CloseControl then(std::string module) const {
+        CloseControl c = *this;
+        c.leadsTo = std::move(module);
+        return c;
+    }
     static CloseControl frame(std::string frame) { return {By::Frame, std::move(frame)}; }
     static CloseControl besideTheBox() { return {By::BesideTheBox, {}}; }
 };

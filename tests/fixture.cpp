@@ -20,6 +20,7 @@ HostConfig testHostConfig() {
     c.dataDir = std::string(KAP_SOURCE_ASSETS) + "/data";
     c.startingGold = c.startingPlatinum = 0;  // tests give the player what they need
     c.startingPowerups = false;
+    c.clockStart = 1.7e9;  // a fixed day: rest and waits move with the frames only
     return c;
 }
 
@@ -33,6 +34,7 @@ Harness::~Harness() { setGame(previousGame_); }
 
 void Harness::runFrames(int n) {
     for (int i = 0; i < n; ++i) {
+        host.clock().advance(kDt);
         runtime.frame(kDt);
 #ifndef NDEBUG
         // Debug builds (the sanitizer run) check the scheduler's bookkeeping after every frame.

@@ -108,7 +108,7 @@ PlaySession::ModeMaker ReferenceHost::venueRound() {
         rt_.console.print(fmt::format("startKapwinDada: a round at venue {} with {} power-ups", setup.venueId, setup.powerUps.size()));
         auto round = std::make_unique<VenueRound>(setup);
         // The hot tub soaks the fatigue away: the round plays rested, and so does the player after it.
-        if (round->hasPowerUp(VenueRound::kHotTub) && setup.fatigue > 0) profileWrite("hot tub", player_.rest());
+        if (round->hasPowerUp(VenueRound::kHotTub) && setup.fatigue > 0) profileWrite("hot tub", fatigue_.rest());
         return round;
     };
 }

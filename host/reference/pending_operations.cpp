@@ -19,17 +19,5 @@ bool ReferenceHost::skipWaitTime(int /*minigameId*/, double /*cost*/) {
     pending("skipWaitTime");
     return false;
 }
-double ReferenceHost::getFatigueTime() {
-    pending("getFatigueTime");
-    return 0;
-}
-int ReferenceHost::useFatiguePowerUp() {
-    pending("useFatiguePowerUp");
-    return 0;
-}
-bool ReferenceHost::rejuvenatePlayer(double /*cost*/) {
-    pending("rejuvenatePlayer");
-    return false;
-}
 
 }  // namespace kap

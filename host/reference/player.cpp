@@ -72,7 +72,8 @@ private:
     std::vector<GraphicId> parts_;
 };
 
-PlayerService::PlayerService(HostCore& core, Catalogue catalogue) : core_(core), catalogue_(std::move(catalogue)) {}
+PlayerService::PlayerService(HostCore& core, Catalogue catalogue, std::function<double()> fatigue)
+    : core_(core), catalogue_(std::move(catalogue)), fatigue_(std::move(fatigue)) {}
 PlayerService::~PlayerService() = default;
 
 PlayerAnim* PlayerService::figure(ObjectId object) {
@@ -111,20 +112,6 @@ double PlayerService::equipmentStat(Stat stat) {
     return bonus;
 }
 
-// FIXME: fatigue is a saved fraction until the rest clock of the fatigue screens keeps it.
-double PlayerService::fatigue() {
-    std::string saved = core_.profile.setting("fatigue");
-    if (saved.empty()) return 0;
-    try {
-        size_t used = 0;
-        double v = std::stod(saved, &used);
-        if (used == saved.size() && v >= 0 && v <= 1) return v;
-    } catch (...) {
-    }
-    core_.rt.console.print("Profile: fatigue '" + saved + "' is not a fraction from 0 to 1; the player counts as rested");
-    return 0;
-}
-
 StatInfo PlayerService::stat(Stat stat, bool /*inPlay*/) {
     StatInfo info;
     info.statName_ = kStats[stat].name;
@@ -136,7 +123,7 @@ StatInfo PlayerService::stat(Stat stat, bool /*inPlay*/) {
 }
 
 // It hangs under the map's root, so it goes when the map does. A second call replaces the first.
-void PlayerService::showFatigue(float s, const std::string& label, const std::string& font) {
+void PlayerService::showFatigue(float s, const std::string& label, const std::string& font, GameHost* host) {
     const int percent = int(std::lround(fatigue() * 100));
     const std::string text = fmt::format("{}: {}%", label, percent);
     core_.rt.console.print("Player fatigue " + std::to_string(percent) + "%");
@@ -155,6 +142,21 @@ void PlayerService::showFatigue(float s, const std::string& label, const std::st
     gs.layer = Layer::MAP;
     gs.priority = 45;
     scene.addText(display, text, ts, gs);
+    // The display is the way to the rest's countdown and its cures.
+    scene.addZone(display, 120 * s, 24 * s, 47);  // behind the map's own controls where they meet
+    struct Tap {
+        static Task run(GameHost* host, ObjectId o) {
+            for (;;) {
+                bool up = false;
+                co_await wait(on<MsgTouch>(o, [&up](const MsgTouch& t) {
+                    up = t.event == TouchEvent::Up;
+                    return up;
+                }));
+                if (up) host->showFatigueInfo({});
+            }
+        }
+    };
+    core_.rt.sched.spawn(Tap::run(host, display));
 }
 
 // ---- The facade ------------------------------------------------------------------------------------
@@ -180,7 +182,7 @@ double ReferenceHost::playerTotalVision() { return player_.total(PlayerService::
 double ReferenceHost::playerTotalPower() { return player_.total(PlayerService::Power); }
 void ReferenceHost::sendPlayerFatigue() {
     log("sendPlayerFatigue");
-    player_.showFatigue(float(menuScale()), getLocalizedText("FATIGUE_LABEL"), getDescriptionFont());
+    player_.showFatigue(float(menuScale()), getLocalizedText("FATIGUE_LABEL"), getDescriptionFont(), this);
 }
 PlayerAnim* ReferenceHost::CastToPlayerAnim(ObjectId object) { return player_.figure(object); }
 int ReferenceHost::getSelectedCharacter() { return player_.character(); }

@@ -1,6 +1,7 @@
 #pragma once
 // The player: own stats from the profile with the equipment's bonuses, fatigue, the host's small
 // fatigue display on the venue map, and the player figures dressed in the equipment.
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -17,20 +18,20 @@ public:
     enum Stat { Contact = 0, Vision = 1, Power = 2 };
     using Catalogue = std::function<std::vector<StoreItem>(int category)>;
 
-    PlayerService(HostCore& core, Catalogue catalogue);
+    /// `fatigue` answers the rest left over a full rest (the fatigue service's).
+    PlayerService(HostCore& core, Catalogue catalogue, std::function<double()> fatigue);
     ~PlayerService();
 
     StatInfo stat(Stat stat, bool inPlay);
     /// Own value and equipment together, never below 0.
     double total(Stat stat) { return std::max(0.0, ownStat(stat) + equipmentStat(stat)); }
-    /// The saved fatigue fraction, 0 (rested) to 1.
-    double fatigue();
-    /// Fully rested (a hot tub).
-    ProfileStore::Write rest() { return core_.profile.setSetting("fatigue", "0"); }
+    /// Fatigue, 0 (rested) to 1.
+    double fatigue() { return std::clamp(fatigue_(), 0.0, 1.0); }
     /// The selected character: 0 the hero, 1 the second one.
     int character() { return core_.profile.setting("character", "0") == "1" ? 1 : 0; }
     /// A line on the console and a small text above the map's stat bars, under the map's root.
-    void showFatigue(float menuScale, const std::string& label, const std::string& font);
+    /// A tap on it asks `host` for the fatigue information.
+    void showFatigue(float menuScale, const std::string& label, const std::string& font, GameHost* host);
     /// The figure operations on a live scene object (the same one for the same object).
     PlayerAnim* figure(ObjectId object);
 
@@ -41,6 +42,7 @@ private:
 
     HostCore& core_;
     Catalogue catalogue_;
+    std::function<double()> fatigue_;
     std::map<uint64_t, std::unique_ptr<Figure>> figures_;
 };
 

@@ -47,6 +47,10 @@ const std::vector<const char*> kMigrations = {
     // 4: real-money purchases, kept from the payment side's report until they are credited
     "CREATE TABLE payments(txn_id TEXT PRIMARY KEY, product TEXT NOT NULL, platinum INTEGER NOT NULL"
     "  CHECK(platinum >= 0), credited INTEGER NOT NULL DEFAULT 0, seq INTEGER NOT NULL);",
+    // 5: clocks that run while the app is closed (the rest, each minigame's wait) as deadlines in
+    // milliseconds since the epoch, and the minigames bought
+    "CREATE TABLE clocks(name TEXT PRIMARY KEY, ends_at INTEGER NOT NULL);"
+    "CREATE TABLE minigames(minigame_id INTEGER PRIMARY KEY, purchased INTEGER NOT NULL DEFAULT 0);",
 };
 
 // Balances stay well inside the integers SQLite keeps exactly (beyond 2^63 it turns sums into reals).
@@ -516,6 +520,7 @@ void ProfileStore::clearPending() {
     pendingPaymentCredits_.clear();
     pendingPowerups_.clear();
     pendingKeys_.clear();
+    pendingClocks_.clear();
     pendingGold_ = pendingPlatinum_ = 0;
 }
 
@@ -1127,5 +1132,78 @@ std::vector<std::vector<int64_t>> ProfileStore::queryInts(const std::string& sql
 }
 
 int ProfileStore::changes() { return db_ ? sqlite3_changes(db_) : 0; }
+
+// ---- Clocks ----------------------------------------------------------------------------------------
+
+std::optional<int64_t> ProfileStore::clockEnd(const std::string& name) {
+    if (auto it = pendingClocks_.find(name); it != pendingClocks_.end()) return it->second;
+    // A deadline stored as anything but a whole number is damage: the caller sees no clock.
+    return queryInt("SELECT ends_at FROM clocks WHERE name = ? AND typeof(ends_at) = 'integer'", {name});
+}
+
+bool ProfileStore::applyClock(const std::string& name, std::optional<int64_t> endsAt) {
+    if (!endsAt) return exec("DELETE FROM clocks WHERE name = ?", {name});
+    return exec("INSERT INTO clocks VALUES(?, ?) ON CONFLICT(name) DO UPDATE SET ends_at = excluded.ends_at",
+                {name, std::to_string(*endsAt)});
+}
+
+ProfileStore::Write ProfileStore::setClockEnd(const std::string& name, std::optional<int64_t> endsAt) {
+    Write w = write([this, name, endsAt] { return applyClock(name, endsAt) ? Write::Done : Write::Failed; }, true);
+    if (w == Write::Pending) pendingClocks_[name] = endsAt;
+    return w;
+}
+
+ProfileStore::Write ProfileStore::usePowerupOnClock(int itemId, const std::string& name, std::optional<int64_t> endsAt) {
+    return write(
+        [this, itemId, name, endsAt] {
+            if (!exec("UPDATE powerups SET owned = owned - 1, active = CASE WHEN owned > 1 THEN active ELSE 0 END"
+                      " WHERE item_id = ? AND owned > 0 AND " + soundCount(),
+                      {std::to_string(itemId)}))
+                return Write::Failed;
+            if (changes() != 1) return Write::Refused;  // none owned (or a damaged count): nothing taken
+            return applyClock(name, endsAt) ? Write::Done : Write::Failed;
+        },
+        false);
+}
+
+ProfileStore::Write ProfileStore::payToEndClock(const std::string& name, int64_t platinum, const std::string& key,
+                                                const std::string& reason) {
+    if (platinum < 0 || key.empty()) return Write::Refused;
+    return write(
+        [this, name, platinum, key, reason] {
+            auto paid = queryInt("SELECT count(*) FROM ledger WHERE source = ?", {key});
+            if (!paid) return Write::Failed;
+            if (*paid > 0) return applyClock(name, std::nullopt) ? Write::Duplicate : Write::Failed;
+            Write w = applyCoins(0, -platinum, reason, key);
+            if (w != Write::Done) return w;
+            // A free end (nothing to pay) still leaves its ledger row: the key is what makes it once.
+            if (platinum == 0 && !exec("INSERT INTO ledger(gold, platinum, reason, source) VALUES(0, 0, ?, ?)", {reason, key}))
+                return Write::Failed;
+            return applyClock(name, std::nullopt) ? Write::Done : Write::Failed;
+        },
+        false);
+}
+
+// ---- Minigames -------------------------------------------------------------------------------------
+
+bool ProfileStore::minigamePurchased(int minigameId) {
+    return queryInt("SELECT 1 FROM minigames WHERE minigame_id = ? AND purchased = 1", {std::to_string(minigameId)}).has_value();
+}
+
+ProfileStore::Write ProfileStore::purchaseMinigame(int minigameId, int64_t gold, int64_t platinum) {
+    if (gold < 0 || platinum < 0) return Write::Refused;
+    return write(
+        [this, minigameId, gold, platinum] {
+            if (queryInt("SELECT 1 FROM minigames WHERE minigame_id = ? AND purchased = 1", {std::to_string(minigameId)}))
+                return Write::Duplicate;
+            Write w = applyCoins(-gold, -platinum, "minigame", "minigame:" + std::to_string(minigameId));
+            if (w != Write::Done) return w;
+            return exec("INSERT INTO minigames VALUES(?, 1) ON CONFLICT(minigame_id) DO UPDATE SET purchased = 1",
+                        {std::to_string(minigameId)})
+                       ? Write::Done
+                       : Write::Failed;
+        },
+        false);
+}
 
 }  // namespace kap

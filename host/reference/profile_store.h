@@ -189,6 +189,26 @@ public:
     };
     Counted takeNumber(const std::string& counter, int64_t max);
 
+    // ---- Clocks ------------------------------------------------------------------------------------
+    /// Deadlines that run while the app is closed ("rest", "minigame:0"), in milliseconds since the epoch.
+    /// None: no clock of that name, or one saved as something other than a whole number (damage).
+    std::optional<int64_t> clockEnd(const std::string& name);
+    /// Sets (or with none, clears) a deadline; kept pending, like a setting, when the profile cannot take it.
+    Write setClockEnd(const std::string& name, std::optional<int64_t> endsAt);
+    /// Takes one power-up and sets a deadline in one transaction. Refused (nothing changed) when none is
+    /// owned; not kept pending.
+    Write usePowerupOnClock(int itemId, const std::string& name, std::optional<int64_t> endsAt);
+    /// Pays platinum to end a clock now: the debit's ledger row carries `key`, and the clock is cleared, in
+    /// one transaction. A key paid before is a Duplicate (nothing taken; the clock is cleared all the same);
+    /// too little platinum is Refused. Not kept pending.
+    Write payToEndClock(const std::string& name, int64_t platinum, const std::string& key, const std::string& reason);
+
+    // ---- Minigames ---------------------------------------------------------------------------------
+    bool minigamePurchased(int minigameId);
+    /// Takes the price and marks the minigame bought, in one transaction with its ledger row
+    /// ("minigame:N"). One bought before is a Duplicate; too little money is Refused.
+    Write purchaseMinigame(int minigameId, int64_t gold, int64_t platinum);
+
     /// Writes kept in memory because the profile could not take them.
     size_t pendingWrites() const { return pending_.size(); }
     /// Tries to write what is pending (at most every `retryInterval`, unless `now`); true when nothing is left.
@@ -257,6 +277,8 @@ private:
     std::vector<std::string> pendingPaymentCredits_;          // credited, not yet written
     std::map<int, int64_t> pendingPowerups_;                  // item id: added, not yet written
     std::set<std::string> pendingKeys_;                       // keyed writes waiting: asked again, still once
+    std::map<std::string, std::optional<int64_t>> pendingClocks_;  // name: deadline (none: cleared)
+    bool applyClock(const std::string& name, std::optional<int64_t> endsAt);
     Write applyPaymentCredit(const Payment& payment);
     void clearPending();
     int64_t pendingGold_ = 0, pendingPlatinum_ = 0;

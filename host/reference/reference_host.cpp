@@ -45,6 +45,7 @@ const char* shortReason(ProfileStore::Problem p) {
 ReferenceHost::ReferenceHost(Runtime& runtime, const HostConfig& config)
     : rt_(runtime), missions_(profile_, runtime.console), powerups_(profile_, runtime.console), tutorials_(profile_) {
     if (config.menuScale > 0) core_.fixedMenuScale = std::clamp(config.menuScale, 0.25, 8.0);
+    if (config.clockStart) clock_.set(*config.clockStart);
     if (!profile_.open(config.profilePath, config.startingGold, config.startingPlatinum)) {
         // Play goes on in memory; the file on disk is left exactly as it was. A file that is sound but
         // cannot be written is copied, so that the player still sees their own coins and progress.
@@ -250,8 +251,6 @@ void ReferenceHost::pushMenu(const std::string& menu) {
 void ReferenceHost::showQuitGamePrompt(Args a) { startScreen("showQuitGamePrompt", std::move(a)); }
 void ReferenceHost::showMinigamePopup(Args a) { startScreen("showMinigamePopup", std::move(a)); }
 void ReferenceHost::showSkipWaitTimePrompt(Args a) { startScreen("showSkipWaitTimePrompt", std::move(a)); }
-void ReferenceHost::showRejuvenatePrompt(Args a) { startScreen("showRejuvenatePrompt", std::move(a)); }
-void ReferenceHost::showFatigueInfo(Args a) { startScreen("showFatigueInfo", std::move(a)); }
 void ReferenceHost::showPopupPowerupInfo(Args a) { startScreen("showPopupPowerupInfo", std::move(a)); }
 void ReferenceHost::showPopupStatInfo(Args a) { startScreen("showPopupStatInfo", std::move(a)); }
 void ReferenceHost::showEquipmentInfo(Args a) { startScreen("showEquipmentInfo", std::move(a)); }

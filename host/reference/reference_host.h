@@ -11,6 +11,7 @@
 
 #include "host/game_host.h"
 #include "host/reference/challenges.h"
+#include "host/reference/fatigue.h"
 #include "host/reference/host_core.h"
 #include "host/reference/mission_progress.h"
 #include "host/reference/missions.h"
@@ -25,6 +26,7 @@
 #include "host/reference/store.h"
 #include "host/reference/tutorials.h"
 #include "host/reference/venues.h"
+#include "host/reference/wall_clock.h"
 #include "runtime/console.h"
 
 namespace kap {
@@ -40,6 +42,9 @@ struct HostConfig {
     bool startingPowerups = true;
     bool amazonStore = false;  // the app's purchases go through Amazon's app store (hasAmazonStore)
     double menuScale = 0;      // 0: from the screen, min(W/480, H/320); else this scale (0.25 to 8)
+    // Rest and minigame waits run on the system's clock; given a time (seconds since the epoch), on a clock
+    // that moves only when told (tests, recorded scripts).
+    std::optional<double> clockStart;
 };
 
 class ReferenceHost : public GameHost {
@@ -77,6 +82,10 @@ public:
     PowerupService& powerups() { return powerups_; }
     /// The challengers and the challenges' rules.
     ChallengeService& challenges() { return challenges_; }
+    /// The time of day rest and minigame waits run on.
+    WallClock& clock() { return clock_; }
+    /// The rest the player needs, and its cures.
+    FatigueService& fatigue() { return fatigue_; }
     /// Play: the field, the mode in play and its holds (tests and the app drive and read it).
     PlaySession& session() { return session_; }
     /// The social bridges: their settings and injected answers.
@@ -251,6 +260,7 @@ private:
     bool profileWrite(const std::string& op, ProfileStore::Write w) { return core_.write(op, w); }
 
     Runtime& rt_;
+    WallClock clock_;
     ProfileStore profile_;
     HostCore core_{rt_, profile_, {}};
     VenueService venues_{core_, [this](int venueId) { return allMissionsCompleted(venueId); }};
@@ -258,14 +268,15 @@ private:
     PaymentBridge payments_{core_, {[this](const std::string& key) { return getLocalizedText(key); }, [this] { return menuScale(); }}};
     SocialBridge social_{core_};
     OutwardPages pages_{core_, {[this](const std::string& key) { return getLocalizedText(key); }, [this] { return menuScale(); }}};
-    PlayerService player_{core_, [this](int category) { return getStoreItems(category); }};
+    PlayerService player_{core_, [this](int category) { return getStoreItems(category); }, [this] { return fatigue_.fatigue(); }};
     bool profileFallback_ = false;
     MissionService missions_;
     MissionProgress missionProgress_{core_, missions_, [this](bool platinum, int64_t amount) { session_.rewardCredited(platinum, amount); }};
     PowerupService powerups_;
     TutorialService tutorials_;
     ChallengeService challenges_{core_, venues_};
-    PlaySession session_{core_, {player_, powerups_, missions_, missionProgress_, tutorials_}, [this] { return menuScale(); },
+    FatigueService fatigue_{core_, clock_, powerups_};
+    PlaySession session_{core_, {player_, powerups_, missions_, missionProgress_, tutorials_, fatigue_}, [this] { return menuScale(); },
                          std::make_unique<VenueRound>()};
     std::string currentMenu_;  // the last menu that opened
     std::string fallbackNotice_;

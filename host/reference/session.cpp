@@ -7,6 +7,7 @@
 #include <random>
 
 #include "host/reference/host_page.h"
+#include "host/reference/fatigue.h"
 #include "host/reference/mission_progress.h"
 #include "host/reference/missions.h"
 #include "host/reference/player.h"
@@ -200,7 +201,10 @@ bool PlaySession::tipDue(const std::string& page) {
     return true;
 }
 
-void PlaySession::report(const PlayEvent& event) { areas_.progress.onPlay(event); }
+void PlaySession::report(const PlayEvent& event) {
+    if (event.kind == PlayEvent::Kind::Swing && event.swung) areas_.fatigue.swung();
+    areas_.progress.onPlay(event);
+}
 
 void PlaySession::pickupCollected(const std::string& /*kind*/, ObjectId object) {
     if (std::optional<Field::Collected> pickup = field_.collect(object)) mode_->collected(*pickup);

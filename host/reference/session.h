@@ -24,6 +24,7 @@
 
 namespace kap {
 
+class FatigueService;
 class MissionProgress;
 class MissionService;
 class PlayerService;
@@ -39,6 +40,7 @@ public:
         MissionService& missions;
         MissionProgress& progress;
         TutorialService& tutorials;
+        FatigueService& fatigue;  // tired by every pitch swung at
     };
     /// Builds the mode a session plays, given its seed and the power-ups taken for it (by kind).
     using ModeMaker = std::function<std::unique_ptr<PlayMode>(uint64_t seed, const std::vector<std::string>& powerUps)>;

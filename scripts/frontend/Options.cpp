@@ -88,14 +88,14 @@ Task Options::show() {
 
     auto tutorials = addButton(menu::btn_green, u(-70, 45), "buttonTutorials");
     tutorials->setText(text("HELP_TUTORIALS"));
-    tutorials->onTap([] { game().showTutorialSelect({}); });
+    tutorials->onTap([&host = host] { host.showTutorialSelect({}); });
     auto credits = addButton(menu::btn_green, u(85, 45), "buttonCredits");
     credits->setText(text("CREDITS"));
     credits->onTouchUp = wayOut([this] { host.pushMenu("credits"); });
 
     const bool android = host.isAndroid() == 1;
-    addButton(menu::btn_facebook, u(android ? 88 : 60, -15), "buttonFacebook")->onTap([] { game().toggleFacebook(); });
-    if (!android) addButton(menu::btn_gamecenter, u(115, -15), "buttonGameCenter")->onTap([] { game().showAchievements(); });
+    addButton(menu::btn_facebook, u(android ? 88 : 60, -15), "buttonFacebook")->onTap([&host = host] { host.toggleFacebook(); });
+    if (!android) addButton(menu::btn_gamecenter, u(115, -15), "buttonGameCenter")->onTap([&host = host] { host.showAchievements(); });
 
     co_await sleepFor(0.5, root_);
     runtime.sound().play(art::sound::woosh2);

@@ -15,7 +15,7 @@ public:
 
 private:
     static PopupLook look() {
-        const float s = float(game().menuScale());
+        const float s = float(game().menuScale());  // a look is built before the popup has a context
         PopupLook l = looks::panel("SocialPopUp", 10);
         l.faded = "FadedBG2";
         l.box.frame = art::sprite_menu::box_small;

@@ -275,7 +275,7 @@ StoreItem item(ReferenceHost& host, int id) {
 // Shipped ids: 0 hot tub, 4 power.
 TEST_F(PowerUpRoundTest, TheHotTubSoaksTheFatigueAwayAndIsKeptWhileThePlayerIsRested) {
     h.host.powerups().add(0, 2);
-    ASSERT_TRUE(h.host.profile().setSetting("fatigue", "0.5") == ProfileStore::Write::Done);
+    ASSERT_TRUE(h.host.fatigue().setFatigue(0.5) == ProfileStore::Write::Done);
     h.host.togglePowerUp(item(h.host, 0), true);
     h.host.startKapwinDada();
     EXPECT_TRUE(venueRound().hasPowerUp("hot_tub"));
@@ -287,7 +287,7 @@ TEST_F(PowerUpRoundTest, TheHotTubSoaksTheFatigueAwayAndIsKeptWhileThePlayerIsRe
     EXPECT_FALSE(venueRound().hasPowerUp("hot_tub"));
     EXPECT_EQ(h.host.powerups().owned(0), 1);
     EXPECT_EQ(h.host.isPowerupActivated(item(h.host, 0)), 1);
-    ASSERT_TRUE(h.host.profile().setSetting("fatigue", "0.2") == ProfileStore::Write::Done);
+    ASSERT_TRUE(h.host.fatigue().setFatigue(0.2) == ProfileStore::Write::Done);
     h.host.restartGame();
     EXPECT_TRUE(venueRound().hasPowerUp("hot_tub"));
     EXPECT_EQ(h.host.powerups().owned(0), 0);

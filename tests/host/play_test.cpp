@@ -502,15 +502,15 @@ TEST_F(PlayTest, FatigueOutsideZeroToOneCountsAsItsNearestEnd) {
         EXPECT_DOUBLE_EQ(venueRound().stats().contact, 60 * c.strength) << c.fatigue;
         EXPECT_DOUBLE_EQ(venueRound().stats().vision, 80 * c.strength) << c.fatigue;
     }
-    // A saved fatigue out of range is reported and the player plays rested.
-    for (const char* saved : {"1.5", "-0.25", "nan", "tired"}) {
-        h.runtime.console.clear();
-        ASSERT_EQ(h.host.profile().setSetting("fatigue", saved), ProfileStore::Write::Done);
+    // A saved rest beyond a full one (the clock went back) is a full rest; one already over is none.
+    struct Saved {
+        double hoursFromNow, fatigue;
+    };
+    for (const Saved& c : {Saved{30, 1}, Saved{-1, 0}}) {
+        const int64_t end = h.host.clock().nowMs() + int64_t(c.hoursFromNow * 3600 * 1000);
+        ASSERT_EQ(h.host.profile().setClockEnd(FatigueService::kClock, end), ProfileStore::Write::Done);
         h.host.startKapwinDada();
-        EXPECT_EQ(venueRound().setup().fatigue, 0) << saved;
-        EXPECT_DOUBLE_EQ(venueRound().stats().power, h.host.playerTotalPower()) << saved;
-        EXPECT_TRUE(printed(h.runtime.console, std::string("Profile: fatigue '") + saved + "' is not a fraction from 0 to 1"))
-            << saved;
+        EXPECT_EQ(venueRound().setup().fatigue, c.fatigue) << c.hoursFromNow;
     }
 }
 
@@ -537,7 +537,7 @@ TEST_F(PlayTest, VenuesGiveTheirTargetDistanceAndBadOnesAreLeftOut) {
 
 TEST_F(PlayTest, TheRoundTakesTheVenueAndThePlayerAsTheyAreAtItsStart) {
     h.host.setCurrentVenue(3);
-    ASSERT_TRUE(h.host.profile().setSetting("fatigue", "1") == ProfileStore::Write::Done);
+    ASSERT_TRUE(h.host.fatigue().setFatigue(1) == ProfileStore::Write::Done);
     h.host.setSelectedCharacter(1);
     h.host.startKapwinDada();
     const VenueRound::Setup& s = venueRound().setup();

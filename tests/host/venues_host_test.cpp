@@ -231,18 +231,18 @@ TEST_F(VenueHostTest, StatsComeFromTheProfileAndBadValuesFallBack) {
     EXPECT_EQ(power.equipmentStat_, 0);
     EXPECT_EQ(power.fatigue_, 0);
     h.host.profile().setSetting("stat_contact", "62.5");
-    h.host.profile().setSetting("fatigue", "0.25");
+    h.host.fatigue().setFatigue(0.25);
     EXPECT_EQ(host.getContactStatInfo().playerStat_, 62.5);
     EXPECT_EQ(host.getVisionStatInfo().fatigue_, 0.25);
     h.host.profile().setSetting("stat_vision", "lots");
-    h.host.profile().setSetting("fatigue", "7");
+    h.host.fatigue().rest();
     EXPECT_EQ(host.getVisionStatInfo().playerStat_, 25);
     EXPECT_EQ(host.getVisionStatInfo().fatigue_, 0);
     EXPECT_TRUE(h.runtime.console.contains("Profile: stat_vision 'lots' is not a number from 0 to 100; using 25"));
 }
 
 TEST_F(VenueHostTest, FatigueDisplayHangsUnderTheMapAndIsReplacedNotDoubled) {
-    h.host.profile().setSetting("fatigue", "0.2");
+    h.host.fatigue().setFatigue(0.2);
     h.host.sendPlayerFatigue();
     EXPECT_TRUE(h.runtime.console.contains("Player fatigue 20%"));
     EXPECT_FALSE(h.find("PlayerFatigue"));  // no map, no display

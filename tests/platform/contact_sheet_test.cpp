@@ -89,6 +89,13 @@ const std::vector<Sheet>& secondLooks() {
         // A later challenge won with no next venue: four tabs, the coins collected counted into the total.
         {"ResultsMenuChallengeAgain", "ResultsMenuChallenge", Pictures::All, Args{1.0, 1.0, -1.0}},
         {"ResultsMenuChallengeLost", "ResultsMenuChallenge", Pictures::All, Args{0.0, 0.0, -1.0}},
+        // An hour and two minutes of rest, a hot tub owned: both cures (the module's own row is rested).
+        {"FatigueMeterInfoTired", "FatigueMeterInfo", Pictures::All, {},
+         [](app::Session& s) {
+             s.host.clock().set(1.7e9);  // a clock that stands still: the countdown is the frames' alone
+             s.host.fatigue().setFatigue(3725.0 / s.host.fatigue().rule.fullRest);
+             s.host.powerups().add(0, 1);
+         }},
         // The tour's help page closes at once; a page shown with the animated closing folds.
         {"HelpScreenFolding", "HelpScreen", Pictures::ClosingOnly, Args{std::string("main_01"), true}},
     };

@@ -68,7 +68,7 @@ TEST(Golden, ARoundShowsItsPowerUpsAndVisionsMarkAtThePlate) {
         app::SessionConfig config = app::defaultSessionConfig();
         config.width = w, config.height = h;
         app::Session s(config);
-        ASSERT_TRUE(s.host.profile().setSetting("fatigue", "0.5") == ProfileStore::Write::Done);
+        ASSERT_TRUE(s.host.fatigue().setFatigue(0.5) == ProfileStore::Write::Done);
         s.host.setCurrentVenue(0);
         // Won already: its banner would cover the row at the round's start.
         ASSERT_TRUE(s.host.missions().complete(0, 11));

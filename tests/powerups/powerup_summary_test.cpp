@@ -70,7 +70,7 @@ protected:
 TEST_P(PowerUpTest, TheRestingHotTubHasNoCheckboxAndIsDimmedATiredOneIsNormal) {
     own({0});
     for (const char* fatigue : {"0", "0.5"}) {
-        h.host.profile().setSetting("fatigue", fatigue);
+        h.host.fatigue().setFatigue(std::stod(fatigue));
         open();
         ObjectId row = rows().at(0);
         const bool tired = std::string(fatigue) != "0";

@@ -303,7 +303,7 @@ TEST_F(VenueSelectTest, OnlyItsOwnKillEndsTheMapsListening) {
 }
 
 TEST_F(VenueSelectTest, HomeTakesTheMapDownThenEndsItsWaitAndLoadsTheMainMenu) {
-    host.profile().setSetting("fatigue", "0.3");
+    host.fatigue().setFatigue(0.3);
     open();
     EXPECT_EQ(std::count(host.calls().begin(), host.calls().end(), "sendPlayerFatigue"), 1);
     EXPECT_TRUE(h.find("PlayerFatigue"));

@@ -187,6 +187,19 @@ std::function<void(Harness&)> wallet(int64_t gold, int64_t platinum) {
     return [gold, platinum](Harness& h) { ASSERT_TRUE(h.host.profile().changeCoins(gold, platinum)); };
 }
 
+/// An hour of rest left as the popup is set up, `hotTubs` hot tubs owned and `platinum` coins.
+std::function<void(Harness&)> tiredWithHotTubs(int hotTubs, int64_t platinum = 0) {
+    return [hotTubs, platinum](Harness& h) {
+        ASSERT_EQ(h.host.fatigue().setFatigue(0.5), ProfileStore::Write::Done);
+        if (hotTubs > 0) {
+            ASSERT_TRUE(h.host.powerups().add(0, hotTubs));
+        }
+        if (platinum > 0) {
+            ASSERT_TRUE(h.host.profile().changeCoins(0, platinum));
+        }
+    };
+}
+
 // The screens the popups lead to are stand-ins that print their arrival (see StandIns below).
 const std::vector<PopupRow>& popups() {
     static const std::vector<PopupRow> rows = {
@@ -363,6 +376,52 @@ const std::vector<PopupRow>& popups() {
              {showing("btn_close", at(-175, -110)), {}, {}, {kClick}, fadeThenFold(false)},
              {beside(), {}, {}, {}, staysOpen()},
          }},
+        {"FatigueMeterInfo (tired, a hot tub owned)", "FatigueMeterInfo", "FatigueMeterTimerText", "FadedBG_p",
+         [](Harness& h) { h.host.showFatigueInfo({}); },
+         {{{Prop::RootScaleX, 0, 1, 0, 0.7, Curve::BackOut}, {Prop::TextAlpha, 0, 1, 0.7, 0.15, Curve::QuadOut}}, -1, 60},
+         {
+             {showing("btn_close", [](Harness& h) { return Vec2{-175, -frameHeight(h, "box_medium") / 2 + 10}; }),
+              {"resumeGame"}, {}, {kClick}, goneAtOnce(), tiredWithHotTubs(1)},
+             // The one hot tub soaks it all away: gone at once, play goes on.
+             {tagged("buttonHotTub", at(-60, 25)), {"useFatiguePowerUp", "getFatigueTime", "resumeGame"}, {}, {kClick},
+              goneAtOnce(), tiredWithHotTubs(1)},
+             // Closed first, play still paused: the prompt takes over.
+             {tagged("buttonPurchase", at(60, 25)), {"showRejuvenatePrompt 4"}, {"RejuvenatePrompt 4 arrives, popup gone"}, {kClick},
+              goneAtOnce(), tiredWithHotTubs(1)},
+         }},
+        {"FatigueMeterInfo (rested)", "FatigueMeterInfo", "FatigueMeterTimerText", "FadedBG_p",
+         [](Harness& h) { h.host.showFatigueInfo({}); },
+         {{{Prop::RootScaleX, 0, 1, 0, 0.7, Curve::BackOut}, {Prop::TextAlpha, 0, 1, 0.7, 0.15, Curve::QuadOut}}, -1, 60},
+         {
+             {showing("btn_close", [](Harness& h) { return Vec2{-175, -frameHeight(h, "box_medium") / 2 + 10}; }),
+              {"resumeGame"}, {}, {kClick}, goneAtOnce()},
+             {beside(), {}, {}, {}, staysOpen()},
+         }},
+        {"RejuvenatePrompt", "RejuvenatePrompt", "RejuvenatePromptText", "FadedBG",
+         [](Harness& h) { h.host.showRejuvenatePrompt({}); },
+         {{{Prop::RootScaleX, 0, 1, 0, 0.7, Curve::BackOut}, {Prop::CurrencyAlpha, 0, 1, 0.7, 0.45, Curve::BackOut},
+           {Prop::TextAlpha, 0, 1, 0.7, 0.45, Curve::QuadOut}}, -1, 80},
+         {
+             {tagged("buttonHotTub", at(-60, 25)), {"rejuvenatePlayer 4", "resumeGame", "killCoroutine RejuvenatePrompt"},
+              {"Killing RejuvenatePrompt Routine..."}, {kClick, kCash}, goneAtOnce(), tiredWithHotTubs(0, 10)},
+             {tagged("buttonHotTub", at(-60, 25)), {"rejuvenatePlayer 4", "showNoMoneyPrompt 0"}, {"NoMoneyPrompt 0 arrives, popup still there"}, {kClick}, staysOpen(),
+              tiredWithHotTubs(0, 3)},
+             // Back to the fatigue information with the rest as it is now (2.383 s of frames have run).
+             {tagged("buttonPurchase", at(60, 25)), {"killCoroutine RejuvenatePrompt", "showFatigueInfo 3597.617 0"},
+              {"Killing RejuvenatePrompt Routine...", "FatigueMeterInfo 3597.617 0 arrives, popup gone"}, {kClick}, goneAtOnce(), tiredWithHotTubs(0)},
+             {showing("btn_close", [](Harness& h) { return Vec2{-175, -frameHeight(h, "box_medium") / 2 + 10}; }),
+              {"killCoroutine RejuvenatePrompt", "showFatigueInfo 3597.617 0"},
+              {"Killing RejuvenatePrompt Routine...", "FatigueMeterInfo 3597.617 0 arrives, popup gone"}, {kClick},
+              goneAtOnce(), tiredWithHotTubs(0)},
+             {beside(), {}, {}, {}, staysOpen(), tiredWithHotTubs(0)},
+         }},
+        {"FatigueInfoPopup", "PopupStatInfo", "PopupStatInfoText", "FadedBG2",
+         [](Harness& h) { h.start("FatigueInfoPopup"); }, unfoldThenText(),
+         {
+             {tagged("buttonOK", [](Harness& h) { return Vec2{0, 0.45f * 1.25f * frameHeight(h, "box_large")}; }),
+              {"MsgContinueGame"}, {}, {kClick}, fadeThenFold(true)},
+             {beside(), {}, {}, {}, staysOpen()},
+         }},
         {"HelpScreen", "HelpScreen", "HelpScreenText", "FadedBG",
          [](Harness& h) { h.start("HelpScreen", {std::string("main_01")}); },
          {{{Prop::RootScaleX, 0, 1, 0, 0.45, Curve::BackOut}, {Prop::TextAlpha, 1, 1, 0, 1, Curve::QuadOut}}, -1, 30},
@@ -409,6 +468,7 @@ protected:
         popupRoot_ = row.rootTag;
         for (auto standIn : {std::pair{"ObjectiveSummary", "showObjectiveSummary"}, std::pair{"ChallengerPopup", "showChallengerPopup"},
                              std::pair{"BuyPremiumPopup", "showBuyPremiumPopup"}, std::pair{"NoMoneyPrompt", "showNoMoneyPrompt"},
+                             std::pair{"FatigueMeterInfo", "showFatigueInfo"}, std::pair{"RejuvenatePrompt", "showRejuvenatePrompt"},
                              std::pair{"VenueSelect", "venue_select"}, std::pair{"MainMenu", "main_menu"},
                              std::pair{"NoGoldMoneyPrompt", "showNoGoldMoneyPrompt"}, std::pair{"PopupStatInfo", "showPopupStatInfo"}})
             if (standIn.first != popupRoot_) h_->runtime.modules.add(standIn.first, standIn.second, [this, name = standIn.first](Args args) -> Task {
@@ -539,6 +599,8 @@ TEST_P(PopupContract, EveryDeclaredPopupOpensFromItsSampleAndClosesByItsDeclared
         const ModuleSpec& spec = *hh.runtime.modules.spec(module);
         hh.runFrames(1);
         const size_t objectsBefore = hh.runtime.scene.objectCount();
+        // Where the closing leads on, an empty stand-in: what is left is this popup's alone.
+        if (!spec.closedBy.leadsTo.empty()) hh.runtime.modules.add(spec.closedBy.leadsTo, [](Args) -> Task { co_return; });
         hh.start(module, Args(spec.sample));
         hh.runSeconds(1);  // opened
         EXPECT_GT(hh.runtime.scene.objectCount(), objectsBefore) << what << ": nothing on screen";
