@@ -82,6 +82,10 @@ std::string checkCommand(const ScriptCommand& c) {
     int frames;
     auto count = [&](size_t lo, size_t hi) { return a.size() >= lo && a.size() <= hi; };
     if (c.verb == "menu") return count(1, 1) ? "" : "menu needs a menu name";
+    if (c.verb == "challenge") {
+        double v = -1;
+        return count(1, 1) && parseNumber(a[0], v) && v >= 0 && v < 1000 && v == std::floor(v) ? "" : "challenge needs a venue id";
+    }
     if (c.verb == "play") {
         double v = -1;
         return count(1, 1) && parseNumber(a[0], v) && v >= 0 && v < 1000 && v == std::floor(v) ? "" : "play needs a venue id";
@@ -206,6 +210,13 @@ bool ScriptPlayer::runCommand(const ScriptCommand& c) {
         s_.host.backButton();
     } else if (c.verb == "background") {
         s_.host.enteringBackground();
+    } else if (c.verb == "challenge") {
+        // The venue's challenge opened (as its objectives would open it) and started.
+        double venue = 0;
+        parseNumber(a[0], venue);
+        s_.host.setVenueChallenge(int(venue), true, false);
+        s_.host.setCurrentVenue(int(venue));
+        s_.host.startChallenge();
     } else if (c.verb == "play") {
         double venue = 0;
         parseNumber(a[0], venue);

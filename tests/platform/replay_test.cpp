@@ -203,3 +203,34 @@ TEST(Script, WaitsTapsAndStartsScreensByName) {
 
 }  // namespace
 }  // namespace kap::test
+
+namespace kap::test {
+namespace {
+
+// A whole challenge from a script: the player taps through the turns at fixed frames, the challenger bats
+// by itself from the seeded generator; two runs end with the same scores and the same host calls.
+TEST(Replay, ARecordedChallengeReplaysToTheSameScores) {
+    std::string text = "challenge 3\n";
+    for (int turn = 0; turn < 40; ++turn) text += "wait 1s\ntap 240,200\n";  // taps into play, the messages and the results
+    std::string error;
+    auto script = app::parseScript(text, error);
+    ASSERT_TRUE(script) << error;
+    auto run = [&](double& player, double& challenger) {
+        app::Session s(app::defaultSessionConfig());
+        app::ScriptPlayer p(s, nullptr);
+        EXPECT_TRUE(p.run(*script));
+        player = s.host.getScore(true);
+        challenger = s.host.getScore(false);
+        return s.host.calls();
+    };
+    double p1 = 0, c1 = 0, p2 = 0, c2 = 0;
+    const auto first = run(p1, c1);
+    const auto second = run(p2, c2);
+    EXPECT_TRUE(std::find(first.begin(), first.end(), "startChallenge") != first.end());
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(p1, p2);
+    EXPECT_EQ(c1, c2);
+}
+
+}  // namespace
+}  // namespace kap::test
