@@ -211,7 +211,7 @@ namespace {
 // by itself from the seeded generator; two runs end with the same scores and the same host calls.
 TEST(Replay, ARecordedChallengeReplaysToTheSameScores) {
     std::string text = "challenge 3\n";
-    for (int turn = 0; turn < 40; ++turn) text += "wait 1s\ntap 240,200\n";  // taps into play, the messages and the results
+    for (int second = 0; second < 90; ++second) text += "wait 1s\ntap 240,200\n";  // a tap a second, to the end
     std::string error;
     auto script = app::parseScript(text, error);
     ASSERT_TRUE(script) << error;
@@ -226,7 +226,7 @@ TEST(Replay, ARecordedChallengeReplaysToTheSameScores) {
     double p1 = 0, c1 = 0, p2 = 0, c2 = 0;
     const auto first = run(p1, c1);
     const auto second = run(p2, c2);
-    EXPECT_TRUE(std::find(first.begin(), first.end(), "startChallenge") != first.end());
+    EXPECT_TRUE(std::find(first.begin(), first.end(), "challenge over") != first.end()) << "played to its end";
     EXPECT_EQ(first, second);
     EXPECT_EQ(p1, p2);
     EXPECT_EQ(c1, c2);
