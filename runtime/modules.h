@@ -86,6 +86,9 @@ struct ModuleSpec {
     /// The frame of its opening (at 60 a second, from its start) that the contact sheet pictures; the
     /// default is a popup's unfold under way.
     int openingPictureFrame = 15;
+    /// The frame at which it is pictured at rest: by then its opening has ended (3 s; a menu that tells a
+    /// story first, as the results do, says when it is over).
+    int restPictureFrame = 180;
     /// A popup's: the control that closes it once it is open.
     CloseControl closedBy;
 };

@@ -23,7 +23,7 @@ class ResultsMenu final : public Screen {
 public:
     static ModuleSpec spec() {
         return {.name = "ResultsMenu", .openedBy = {"results_menu"}, .args = {{"challengeUnlocked", ArgKind::Number, 0.0}},
-                .sample = {0.0}, .openingPictureFrame = 45};
+                .sample = {0.0}, .openingPictureFrame = 45, .restPictureFrame = 240};
     }
     // Read and banked as the screen loads, before anything is drawn: the balance is safe whatever the
     // player does while the count runs.

@@ -23,7 +23,8 @@ public:
     static ModuleSpec spec() {
         return {.name = "ResultsMenuChallenge", .openedBy = {"challenge_results_menu"},
                 .args = {{"result", ArgKind::Number, 0.0}, {"alreadyCompleted", ArgKind::Number, 0.0}, {"nextVenue", ArgKind::Number, -1.0}},
-                .sample = {1.0, 0.0, 4.0}, .openingPictureFrame = 45};
+                .sample = {1.0, 0.0, 4.0}, .openingPictureFrame = 45,
+                .restPictureFrame = 300};
     }
     // Read as the menu loads; the host has credited what the challenge gave, and this menu only shows it.
     explicit ResultsMenuChallenge(const Args& a)

@@ -66,7 +66,7 @@ std::optional<Vec2> closingTap(app::Session& s, const CloseControl& control) {
 
 // Frames are counted from the module's start (opening, rest) and from the frame in which the closing
 // tap's release was handled (closing). The opening's frame is the module's own (its declaration).
-constexpr int kRest = 180, kClosing = 7;
+constexpr int kClosing = 7;
 
 enum class Pictures : uint8_t { All, OpeningAndRest, ClosingOnly };
 
@@ -315,10 +315,10 @@ TEST_P(GoldenContactSheet, OpeningRestAndClosingMatchTheirPictures) {
     const bool closingOnly = sheet.pictures == Pictures::ClosingOnly;
     const bool closes = spec.popup && sheet.pictures != Pictures::OpeningAndRest;
     ASSERT_TRUE(s.runtime.modules.start(sheet.module, sheet.args ? *sheet.args : app::tourArguments(sheet.module, s)));
-    ASSERT_LT(spec.openingPictureFrame, kRest) << sheet.label << ": its opening is pictured after its rest";
+    ASSERT_LT(spec.openingPictureFrame, spec.restPictureFrame) << sheet.label << ": its opening is pictured after its rest";
     s.steps(spec.openingPictureFrame);
     if (!closingOnly) shoot("opening");
-    s.steps(kRest - spec.openingPictureFrame);
+    s.steps(spec.restPictureFrame - spec.openingPictureFrame);
     if (!closingOnly) {
         shoot("rest");
         expectSceneMatchesGolden(sceneLines(s), prefix + "_rest",
